@@ -66,7 +66,7 @@ bool CoreFoundationXMLParser(std::string const& text)
     TRVCFOwner<CFDataRef> data = Data(text);
     CFXMLParserCallBacks callBacks{0, Create, Add, nullptr, nullptr, nullptr};
     TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
-                                                       kCFXMLNodeCurrentVersion, &callBacks, nullptr));
+                                                        kCFXMLNodeCurrentVersion, &callBacks, nullptr));
     return !CFXMLParserParse(parser);
 }
 

@@ -38,7 +38,8 @@ void AQVString::ParseDelimitedString(CFStringRef delimiter, std::vector<AQVStrin
         pieces.clear();
         return;
     }
-    TRVCFOwner<CFArrayRef> parts(CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.get(), delimiter)));
+    TRVCFOwner<CFArrayRef> parts(
+        CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.get(), delimiter)));
     CFIndex const count = CFArrayGetCount(parts.get());
     pieces.reserve(pieces.size() + static_cast<std::size_t>(count));
     for (CFIndex i = 0; i < count; ++i)

@@ -23,7 +23,8 @@ namespace {
 bool ToText(char const* bytes, AQVString& text)
 {
     size_t length = std::strlen(bytes);
-    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
+    TRVCFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
     text = AQVString(data.get());
     return length == 0 || !text.IsEmpty();
 }

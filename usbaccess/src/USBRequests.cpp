@@ -76,12 +76,12 @@ bool HasUSBInterface(const trvusb::USBDeviceHandle& device, std::uint8_t interfa
 Text DeviceIDValue(const Text& deviceID, const char* key1, const char* key2) {
   if (!deviceID) return std::nullopt;
   TRVCFOwner<CFStringRef> id(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(deviceID->data()),
-                                                    static_cast<CFIndex>(deviceID->size()), kCFStringEncodingUTF8,
-                                                    false));
+                                                     static_cast<CFIndex>(deviceID->size()), kCFStringEncodingUTF8,
+                                                     false));
   if (!id) {
     id = TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(deviceID->data()),
-                                                        static_cast<CFIndex>(deviceID->size()),
-                                                        kCFStringEncodingISOLatin1, false));
+                                                         static_cast<CFIndex>(deviceID->size()),
+                                                         kCFStringEncodingISOLatin1, false));
   }
   TRVCFOwner<CFStringRef> k1(CFStringCreateWithCString(nullptr, key1, kCFStringEncodingUTF8));
   TRVCFOwner<CFStringRef> k2(key2 ? CFStringCreateWithCString(nullptr, key2, kCFStringEncodingUTF8) : nullptr);

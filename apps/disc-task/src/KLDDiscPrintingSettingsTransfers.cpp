@@ -29,8 +29,8 @@ namespace {
 TRVCFOwner<CFStringRef> CFName(std::string_view name)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 void StatusDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)

@@ -67,8 +67,8 @@ struct Page {
         for (const auto name :
              {kld::kKLDCriticalTaskWillStartNotification, kld::kKLDCriticalTaskDidFinishNotification}) {
             TRVCFOwner<CFStringRef> cfName(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                                  static_cast<CFIndex>(name.size()),
-                                                                  kCFStringEncodingUTF8, false));
+                                                                   static_cast<CFIndex>(name.size()),
+                                                                   kCFStringEncodingUTF8, false));
             CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, Posted, cfName, this,
                                             CFNotificationSuspensionBehaviorDeliverImmediately);
         }

@@ -30,8 +30,8 @@ Found FindIgnoringCase(const std::string& text, const std::string& value, bool b
         return found;
     auto make = [](const std::string& s) {
         return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(s.data()),
-                                                              static_cast<CFIndex>(s.size()), kCFStringEncodingUTF8,
-                                                              false));
+                                                               static_cast<CFIndex>(s.size()), kCFStringEncodingUTF8,
+                                                               false));
     };
     const auto cfText = make(text);
     const auto cfValue = make(value);

@@ -23,8 +23,8 @@ constexpr const char* kValue = "SmartGroupRuleValue";
 TRVCFOwner<CFStringRef> Text(const std::string& text)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 TRVCFOwner<CFStringRef> Key(const char* key)

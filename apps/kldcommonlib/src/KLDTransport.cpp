@@ -137,8 +137,8 @@ KLDTransport::~KLDTransport()
 bool KLDTransport::isURISupported(const std::string& uri)
 {
     TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
-                                                        static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
-                                                        false));
+                                                         static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
+                                                         false));
     ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr);
     return static_cast<bool>(info);
 }
@@ -147,8 +147,8 @@ std::shared_ptr<KLDTransport> KLDTransport::transportWithDeviceInfo(const KLDDev
 {
     const std::string uri = device.uri();
     TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
-                                                        static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
-                                                        false));
+                                                         static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
+                                                         false));
     ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr);
     if (!info)
         return nullptr;

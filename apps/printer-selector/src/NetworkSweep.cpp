@@ -47,8 +47,8 @@ std::optional<std::string> DeviceIDText(const std::optional<std::string>& answer
     if (launchevent::IsUTF8(bytes))
         return bytes;
     TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                                        static_cast<CFIndex>(bytes.size()), kCFStringEncodingMacRoman,
-                                                        false));
+                                                         static_cast<CFIndex>(bytes.size()), kCFStringEncodingMacRoman,
+                                                         false));
     std::string utf8;
     if (!text.get() || !cftext::UTF8(text.get(), utf8) || utf8.empty())
         return std::nullopt;

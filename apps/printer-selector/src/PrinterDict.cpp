@@ -24,8 +24,8 @@ std::optional<PrinterDict> PrinterDict::FromTexts(std::initializer_list<std::pai
     for (const auto& [key, text] : texts) {
         TRVCFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
         TRVCFOwner<CFStringRef> value(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                             static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                             false));
+                                                              static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                              false));
         if (!cfKey.get() || !value.get())
             return std::nullopt;
         CFDictionarySetValue(dict.get(), cfKey.get(), value.get());

@@ -70,8 +70,8 @@ int IconOf(tolvast::PrinterAddress* address)
 std::optional<std::string> HostOf(const std::string& text)
 {
     TRVCFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
     if (!string.get())
         return std::nullopt;
     TRVCFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, string.get(), nullptr));

@@ -34,8 +34,8 @@ void EditList(const std::function<void(CFMutableArrayRef)>& edit)
 {
     TRVCFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kSavedKey, kCFPreferencesCurrentApplication));
     TRVCFOwner<CFMutableArrayRef> list(value.get() && CFGetTypeID(value.get()) == CFArrayGetTypeID()
-                                          ? CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(value.get()))
-                                          : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+                                           ? CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(value.get()))
+                                           : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!list.get())
         return;
     edit(list.get());

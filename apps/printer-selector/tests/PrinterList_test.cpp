@@ -154,7 +154,8 @@ TEST_F(PrinterListTest, QueuesKeyedByNameComeInNameOrder)
         {{"protocol", "socket"}, {"name", "Mid"}, {"model_name", "Disc 1"}, {"address", "10.0.0.8"}},
     };
     for (const Texts& queue : queues) {
-        TRVCFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, queue.at("name").c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> key(
+            CFStringCreateWithCString(nullptr, queue.at("name").c_str(), kCFStringEncodingUTF8));
         CFDictionarySetValue(byName.get(), key.get(), Dict(queue).get());
     }
     list.AddQueues(byName.get());

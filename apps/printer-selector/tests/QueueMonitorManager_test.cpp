@@ -21,7 +21,7 @@ TRVCFOwner<CFDictionaryRef> Queues(std::initializer_list<const char*> names)
         const void* keys[] = {CFSTR("name")};
         const void* values[] = {key.get()};
         TRVCFOwner<CFDictionaryRef> info(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
+                                                            &kCFTypeDictionaryValueCallBacks));
         CFDictionarySetValue(queues, key.get(), info.get());
     }
     // A value that is no dictionary is no queue.

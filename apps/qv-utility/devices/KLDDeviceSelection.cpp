@@ -55,7 +55,7 @@ CFArrayRef CreateSortDescriptorsList(const std::vector<KLDSortDescriptor>& descr
         const void* keys[] = {CFSTR("key"), CFSTR("ascending")};
         const void* values[] = {key.get(), descriptor.ascending ? kCFBooleanTrue : kCFBooleanFalse};
         TRVCFOwner<CFDictionaryRef> entry(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                            &kCFTypeDictionaryValueCallBacks));
+                                                             &kCFTypeDictionaryValueCallBacks));
         CFArrayAppendValue(list, entry);
     }
     return list;

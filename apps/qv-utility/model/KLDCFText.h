@@ -15,8 +15,8 @@ namespace kld::utility {
 inline TRVCFOwner<CFStringRef> KLDCFString(std::string_view text)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 // A CF string's UTF-8 text ("" for none).

@@ -52,7 +52,7 @@ std::string KLDResourcePath(CFBundleRef bundle, const char* name, const char* ty
         return {};
     const TRVCFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
     const TRVCFOwner<CFStringRef> cfType(type && *type ? CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8)
-                                                      : nullptr);
+                                                       : nullptr);
     const TRVCFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
     char path[PATH_MAX];
     if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))

@@ -45,9 +45,9 @@ TEST(DeviceListTest, TheSortDescriptorsPersistAndStoredOnesOfWrongTypesAreLeftOu
     const void* wrongValues[] = {CFSTR("name"), number.get()};
     const void* rightValues[] = {CFSTR("name"), kCFBooleanFalse};
     TRVCFOwner<CFDictionaryRef> wrong(CFDictionaryCreate(nullptr, keys, wrongValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                        &kCFTypeDictionaryValueCallBacks));
+                                                         &kCFTypeDictionaryValueCallBacks));
     TRVCFOwner<CFDictionaryRef> right(CFDictionaryCreate(nullptr, keys, rightValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                        &kCFTypeDictionaryValueCallBacks));
+                                                         &kCFTypeDictionaryValueCallBacks));
     const void* entries[] = {wrong.get(), number.get(), right.get()};
     TRVCFOwner<CFArrayRef> stored(CFArrayCreate(nullptr, entries, 3, &kCFTypeArrayCallBacks));
     defaults.setObject(stored, CFSTR("KLDDeviceListSortDescriptors"));

@@ -71,7 +71,7 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
 {
     TestApplication();
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kConfiguration),
-                                           static_cast<CFIndex>(std::strlen(kConfiguration))));
+                                            static_cast<CFIndex>(std::strlen(kConfiguration))));
     TRVCFOwner<CFPropertyListRef> configuration(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(configuration);

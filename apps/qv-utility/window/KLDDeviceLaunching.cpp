@@ -74,7 +74,7 @@ KLDDeviceLaunching::KLDDeviceLaunching(KLDUtilityWindowController& window)
     : window_(window), launcher_([&window](const std::string& model) {
           KLDDeviceSelection* selection = window.deviceSelection();
           TRVCFOwner<CFDictionaryRef> configuration(selection ? selection->copyConfigurationForPrinterModel(model)
-                                                             : nullptr);
+                                                              : nullptr);
           return configuration.get() != nullptr;
       })
 {
@@ -141,8 +141,8 @@ void KLDDeviceLaunching::finishedLaunching(const KLDDeviceRequest& request, KLDL
         const TRVCFOwner<CFStringRef> key = KLDCFString(kKLDDeviceUserInfoKey);
         const void* keys[] = {key.get()};
         const void* values[] = {device.get()};
-        TRVCFOwner<CFDictionaryRef> userInfo(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                               &kCFTypeDictionaryValueCallBacks));
+        TRVCFOwner<CFDictionaryRef> userInfo(CFDictionaryCreate(
+            nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         window_.post(kKLDUtilityWindowControllerFailedToSelectDeviceNotification.data(), userInfo);
         window_.post("ShouldStartMonitor");
         window_.reachability().startCheckingDevice(request.device);

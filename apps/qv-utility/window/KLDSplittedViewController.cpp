@@ -39,8 +39,8 @@ void EmptyHolder(QWidget* holder)
 TRVCFOwner<CFStringRef> KeyOf(const std::string& text)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 OBJC_REGISTER_CLASS(gKLDSplittedViewController,

@@ -132,7 +132,7 @@ void KLDRecentPrinters::addPrinterToRecentList(KLDTransport& transport, const st
     TRVCFOwner<CFPropertyListRef> stored(defaults_.copyValue(kRecentPrinters));
     CFArrayRef old = cf::Array(stored.get());
     TRVCFOwner<CFMutableArrayRef> list(old ? CFArrayCreateMutableCopy(nullptr, 0, old)
-                                          : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+                                           : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!list)
         return;
     TRVCFOwner<CFStringRef> cfAddress = CFText(address);

@@ -66,7 +66,7 @@ const std::vector<std::string>& ACommandFilterPlugInManager::pluginPaths() {
 void ACommandFilterPlugInManager::cacheExecutorsForPlugin(const std::string& path) {
   if (!ACommandFilterPlugInIsTrusted(path)) return;
   TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), true));
+                                                                   static_cast<CFIndex>(path.size()), true));
   TRVCFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
   if (!bundle) return;
   // Bundles whose class is no executor stay loaded: the runtime keeps what

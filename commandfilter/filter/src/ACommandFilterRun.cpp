@@ -70,8 +70,8 @@ int ACommandFilterRun(int argc, char** argv) {
     if (const auto& commands = file.commands())
       for (const std::string& line : *commands) {
         TRVCFOwner<CFStringRef> command(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(line.data()),
-                                                               static_cast<CFIndex>(line.size()), kCFStringEncodingUTF8,
-                                                               false));
+                                                                static_cast<CFIndex>(line.size()),
+                                                                kCFStringEncodingUTF8, false));
         if (RunCommand(command, manager, context)) continue;
         // The scheduler shows the line as the job's message and fails the
         // job through the exit status; the other commands still run.

@@ -62,7 +62,7 @@ ADMDeviceIDAccessProvider* ADMDeviceIDServiceFactory::deviceIDAccessProviderForS
 
 ADMDeviceIDInterpreter::ADMDeviceIDInterpreter(CFStringRef deviceID) {
   TRVCFOwner<CFStringRef> list(deviceID ? DeviceIDCreateValueList(deviceID, CFSTR("CMD:"), CFSTR("COMMAND SET:"))
-                                       : nullptr);
+                                        : nullptr);
   if (!list) return;
   TRVCFOwner<CFArrayRef> items(CFStringCreateArrayBySeparatingStrings(nullptr, list, CFSTR(",")));
   const CFIndex count = items ? CFArrayGetCount(items) : 0;

@@ -99,8 +99,8 @@ TEST(CUPSSideChannelDevice, ParametersAlwaysCarryThePPDModelAndTheAcceptedVendor
   const void* keys[] = {kModelNameProp, kVendorNameProp, CFSTR("serial"), kParamsProp};
   const void* nested[] = {CFSTR("serial")};
   const void* nestedValues[] = {CFSTR("from params")};
-  TRVCFOwner<CFDictionaryRef> params(CFDictionaryCreate(nullptr, nested, nestedValues, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                       &kCFTypeDictionaryValueCallBacks));
+  TRVCFOwner<CFDictionaryRef> params(CFDictionaryCreate(
+      nullptr, nested, nestedValues, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   const void* values[] = {CFSTR("Other"), CFSTR("QV"), CFSTR("top"), params.get()};
   TRVCFOwner<CFDictionaryRef> info(
       CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
@@ -198,7 +198,7 @@ std::string FilterBundle() {
 
 CFBundleRef BundleAt(const std::string& path) {
   TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), true));
+                                                                   static_cast<CFIndex>(path.size()), true));
   return CFBundleCreate(nullptr, url);
 }
 

@@ -75,7 +75,7 @@ std::string SimulatorProgram() { return testsupport::BuildPath(TRV_DISC_PRINTER_
 // or learnt from the printer.
 ObjectOwner<ADMServiceInfo> Service(int port, bool namesModel = true) {
   TRVCFOwner<CFStringRef> uri(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/%s"), port,
-                                                      namesModel ? "?vendor=Varnholt&product=Quenby" : ""));
+                                                       namesModel ? "?vendor=Varnholt&product=Quenby" : ""));
   return ObjectOwner<ADMServiceInfo>(ADMCoreFactory::newServiceInfoWithURI(uri));
 }
 

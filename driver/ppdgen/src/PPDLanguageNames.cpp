@@ -28,9 +28,9 @@ AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
     if (identifier == AQVString("zh_TW"))
         return AQVString("Chinese_Traditional");
     TRVCFOwner<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
-    TRVCFOwner<CFStringRef> name(english.get() ? CFLocaleCopyDisplayNameForPropertyValue(english.get(), kCFLocaleIdentifier,
-                                                                                     identifier.GetCFString())
-                                           : nullptr);
+    TRVCFOwner<CFStringRef> name(english.get() ? CFLocaleCopyDisplayNameForPropertyValue(
+                                                     english.get(), kCFLocaleIdentifier, identifier.GetCFString())
+                                               : nullptr);
     if (name.get() == nullptr || CFStringGetLength(name.get()) == 0)
         return AQVString("English");
     return AQVString(name.get());

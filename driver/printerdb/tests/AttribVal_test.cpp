@@ -18,7 +18,7 @@ TRVCFOwner<CFTypeRef> String(char const* text)
 TRVCFOwner<CFTypeRef> Array(std::vector<CFTypeRef> const& items)
 {
     return TRVCFOwner<CFTypeRef>(CFArrayCreate(nullptr, const_cast<void const**>(items.data()),
-                                           static_cast<CFIndex>(items.size()), &kCFTypeArrayCallBacks));
+                                               static_cast<CFIndex>(items.size()), &kCFTypeArrayCallBacks));
 }
 
 AAttribValPick Pick(char const* picked, std::vector<char const*> const& values)

@@ -299,8 +299,8 @@ TEST(AStatusNotification, CanReportReasons)
 AQVString WithZeroBytes(std::string const& bytes)
 {
     TRVCFOwner<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                                             static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
-                                                             false));
+                                                                 static_cast<CFIndex>(bytes.size()),
+                                                                 kCFStringEncodingUTF8, false));
     return AQVString(string.get());
 }
 

@@ -78,7 +78,8 @@ void ReplaceAll(std::string& text, std::string const& find, std::string const& r
 bool IsUTF8(std::string const& bytes)
 {
     TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                                     static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false));
+                                                         static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
+                                                         false));
     return text.get() != nullptr;
 }
 

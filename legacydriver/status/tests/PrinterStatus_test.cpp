@@ -36,7 +36,8 @@ CFArrayRef MakeRecords(std::vector<std::vector<std::pair<char const*, int>>> con
     for (auto const& record : records) {
         ADictionary entry;
         for (auto const& [key, value] : record)
-            entry.SetData(AQVString(key), TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &value)).get());
+            entry.SetData(AQVString(key),
+                          TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &value)).get());
         CFArrayAppendValue(array, entry.Get());
     }
     return array;
@@ -75,8 +76,9 @@ struct StatusFixture {
         ADictionary copy;
         for (char const* key : {kPrinterStateAttr, "model-default", kPenLidStateAttr, kIOStateAttr}) {
             if (snapshot.AttributeExists(AQVString(key)))
-                copy.SetData(AQVString(key),
-                             TRVCFOwner<CFNumberRef>(Number(snapshot.GetValueForKey<unsigned int>(AQVString(key)))).get());
+                copy.SetData(
+                    AQVString(key),
+                    TRVCFOwner<CFNumberRef>(Number(snapshot.GetValueForKey<unsigned int>(AQVString(key)))).get());
         }
         return copy;
     }
@@ -244,7 +246,8 @@ TEST(ClassicPrinterStatus, QueriesOfANewAndARev2Status)
         StatusFixture f(className);
         f.information.defaults.SetData(
             AQVString(classic::kSmartPrintingInfoAttr),
-            TRVCFOwner<CFArrayRef>(MakeRecords({{{kDropVolumeAttr, 5}}, {{kDropVolumeAttr, 7}}, {{kDropVolumeAttr, 5}}}))
+            TRVCFOwner<CFArrayRef>(
+                MakeRecords({{{kDropVolumeAttr, 5}}, {{kDropVolumeAttr, 7}}, {{kDropVolumeAttr, 5}}}))
                 .get());
         f.information.defaults.SetData(
             AQVString(kPenInfoAttr),

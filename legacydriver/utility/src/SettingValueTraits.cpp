@@ -133,7 +133,7 @@ bool SettingValueTraits<AQVString>::FromAttribute(AQVString& value, AAttribute& 
     {                                                                                                                  \
         return FromEngineCF(value, object, CLASS_NAME);                                                                \
     }                                                                                                                  \
-    TRVCFOwner<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    TRVCFOwner<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                  \
     {                                                                                                                  \
         return ToEngineCF(value);                                                                                      \
     }                                                                                                                  \
@@ -182,7 +182,7 @@ CLASSIC_DESCRIPTION_TRAITS(AColorSyncProfileUnique, SettingValueFactory::GetColo
         value = static_cast<T>(number);                                                                                \
         return exact;                                                                                                  \
     }                                                                                                                  \
-    TRVCFOwner<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    TRVCFOwner<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                  \
     {                                                                                                                  \
         return trvutils::ToCFType(static_cast<WIDE>(value));                                                           \
     }                                                                                                                  \

@@ -66,7 +66,7 @@ TEST_F(ResourcesTest, BundleImagesAndStringTables) {
 
   const std::string path = (root_ / "Test.bundle").string();
   TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), true));
+                                                                   static_cast<CFIndex>(path.size()), true));
   TRVCFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
   ASSERT_TRUE(bundle);
 

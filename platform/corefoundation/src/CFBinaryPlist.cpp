@@ -363,8 +363,8 @@ class DirectReader {
   CFTypeRef Dictionary(uint64_t index, uint64_t at, int depth) {
     uint64_t count = 0, pos = 0;
     if (!Count(at, &count, &pos) || !Fits(pos, count, 2 * uint64_t{refSize_})) return nullptr;
-    TRVCFOwner<CFTypeRef> dict(CFDictionaryCreateMutable(nullptr, static_cast<CFIndex>(count), &kCFTypeDictionaryKeyCallBacks,
-                                               &kCFTypeDictionaryValueCallBacks));
+    TRVCFOwner<CFTypeRef> dict(CFDictionaryCreateMutable(
+        nullptr, static_cast<CFIndex>(count), &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (dict.get() == nullptr) return nullptr;
     auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.get()));
     busy_[index] = true;

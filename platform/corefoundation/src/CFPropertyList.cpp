@@ -131,8 +131,8 @@ CFTypeRef DeepCopy(CFTypeRef value, CFOptionFlags options, int depth) {
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     for (CFIndex k = 0; k < n; ++k) {
       TRVCFOwner<CFStringRef> key(CFGetTypeID(keys[k]) == CFStringGetTypeID()
-                                     ? CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[k]))
-                                     : nullptr);
+                                      ? CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[k]))
+                                      : nullptr);
       TRVCFOwner<CFTypeRef> item(key.get() ? DeepCopy(values[k], options, depth + 1) : nullptr);
       if (item.get() == nullptr) return nullptr;
       CFDictionarySetValue(copy, key, item);

@@ -120,10 +120,10 @@ bool ReadModelInfo(Reader& r, CFDictionaryRef info, DMFScenario& out) {
   return r.Pairs(info, [&](const std::string& key, CFTypeRef value) {
     std::string const where = "\"model-info\" \"" + key + "\"";
     TRVCFOwner<CFNumberRef>* slot = key == "top-offset"       ? &out.topOffset
-                                   : key == "left-offset"    ? &out.leftOffset
-                                   : key == "inner-diameter" ? &out.innerDiameter
-                                   : key == "outer-diameter" ? &out.outerDiameter
-                                                             : nullptr;
+                                    : key == "left-offset"    ? &out.leftOffset
+                                    : key == "inner-diameter" ? &out.innerDiameter
+                                    : key == "outer-diameter" ? &out.outerDiameter
+                                                              : nullptr;
     if (slot == nullptr) return r.Fail(where, "unknown key");
     long long v = 0;
     if (!r.Integer(value, where, v)) return false;
@@ -220,9 +220,10 @@ std::shared_ptr<const DMFScenario> ParseDMFScenario(const UInt8* bytes, std::siz
   }
   TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
   TRVCFOwner<CFErrorRef> parseError;
-  TRVCFOwner<CFTypeRef> root(data.get() != nullptr ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable,
-                                                                        nullptr, parseError.out())
-                                         : nullptr);
+  TRVCFOwner<CFTypeRef> root(
+      data.get() != nullptr
+          ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, parseError.out())
+          : nullptr);
   if (root.get() == nullptr) {
     TRVCFOwner<CFStringRef> description(parseError.get() != nullptr ? CFErrorCopyDescription(parseError) : nullptr);
     error = "not a property list";

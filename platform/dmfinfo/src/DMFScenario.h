@@ -32,15 +32,15 @@ struct DMFScenario {
   // printer reached over the network (testsupport's trv-disc-printer-sim).
   struct Update {
     TRVCFOwner<CFStringRef> deviceID;  // null: the scenario's own
-    double silent = 0;                // seconds the printer answers nothing from this update on
+    double silent = 0;                 // seconds the printer answers nothing from this update on
   };
 
   TRVCFOwner<CFStringRef> deviceID;                  // null: the printer gives no device ID
-  bool bidi = false;                                // answer to the side channel's bidi request
-  int duplexer = -1;                                // -1 unknown, else 0 or 1
+  bool bidi = false;                                 // answer to the side channel's bidi request
+  int duplexer = -1;                                 // -1 unknown, else 0 or 1
   TRVCFOwner<CFDictionaryRef> status;                // values of every update (may be null)
   std::vector<TRVCFOwner<CFDictionaryRef>> updates;  // values of update 1, 2, ...
-  std::vector<Update> updateCues;                   // one per entry of `updates`
+  std::vector<Update> updateCues;                    // one per entry of `updates`
   bool hasModelInfo = false;
   TRVCFOwner<CFNumberRef> topOffset, leftOffset, innerDiameter, outerDiameter;
   DataChannel dataChannel;

@@ -38,7 +38,7 @@ TRVCFOwner<CFStringRef> ReadCupsDeviceID(double timeout, std::string& text) {
   const auto end = std::find(buffer.begin(), buffer.begin() + length, '\0');
   if (end == buffer.begin()) return TRVCFOwner<CFStringRef>();
   TRVCFOwner<CFStringRef> id(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(buffer.data()),
-                                                    end - buffer.begin(), kCFStringEncodingUTF8, false));
+                                                     end - buffer.begin(), kCFStringEncodingUTF8, false));
   if (id.get() != nullptr) text.assign(buffer.begin(), end);
   return id;
 }

@@ -18,8 +18,8 @@ void PopulateATModelDictionary(PrinterModelDB* db) {
     // A model that lists AppleTalk without a lookup type adds nothing.
     if (lookup.empty()) continue;
     TRVCFOwner<CFStringRef> key(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(lookup.data()),
-                                                       static_cast<CFIndex>(lookup.size()), kCFStringEncodingUTF8,
-                                                       false));
+                                                        static_cast<CFIndex>(lookup.size()), kCFStringEncodingUTF8,
+                                                        false));
     if (key.get() != nullptr) CFDictionaryAddValue(gATModelDictionary, key, CFSTR("1"));
   }
 }

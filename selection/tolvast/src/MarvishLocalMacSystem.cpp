@@ -128,7 +128,7 @@ CFDictionaryRef MarvishLocalMacSystem::getInfoDictFrom(CFDictionaryRef entry) {
   if (data == nullptr) return info;
   // The address dictionary is property-list text in Mac OS Roman.
   TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),
-                                                      kCFStringEncodingMacRoman, false));
+                                                       kCFStringEncodingMacRoman, false));
   if (text.get() == nullptr) return info;
   std::string utf8 = Utf8(text);
   TRVCFOwner<CFPropertyListRef> parsed(

@@ -39,8 +39,8 @@ std::string Escaped(const std::string& text) {
 
 bool Put(CFMutableDictionaryRef dictionary, CFStringRef key, const std::string& text) {
   TRVCFOwner<CFStringRef> value(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                       static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                       false));
+                                                        static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                        false));
   if (!value.get()) return false;
   CFDictionarySetValue(dictionary, key, value.get());
   return true;

@@ -36,7 +36,7 @@ QString LocalizedString(const char* key)
     TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     CFBundleRef bundle = CFBundleGetMainBundle();
     TRVCFOwner<CFStringRef> text(bundle ? CFBundleCopyLocalizedString(bundle, name, name, nullptr)
-                                       : static_cast<CFStringRef>(CFRetain(name)));
+                                        : static_cast<CFStringRef>(CFRetain(name)));
     char buffer[512];
     if (!text || !CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8))
         return QString::fromUtf8(key);

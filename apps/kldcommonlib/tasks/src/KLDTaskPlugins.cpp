@@ -24,8 +24,8 @@ namespace {
 TRVCFOwner<CFStringRef> String(std::string_view text)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 std::string Path(CFURLRef url)
@@ -136,7 +136,8 @@ KLDLoadedTask KLDTaskPlugins::loadTask(CFDictionaryRef description, objc::Object
         : nullptr;
     if (!name || CFGetTypeID(name) != CFStringGetTypeID())
         return {KLDTaskLoadResult::kNotFound, nullptr};
-    const std::optional<std::string> location = locationForTaskWithName(cftext::CString(static_cast<CFStringRef>(name)));
+    const std::optional<std::string> location =
+        locationForTaskWithName(cftext::CString(static_cast<CFStringRef>(name)));
     if (!location || !HasReadableInfo(*location))
         return {KLDTaskLoadResult::kNotFound, nullptr};
     TRVCFOwner<CFBundleRef> bundle(BundleAt(*location));

@@ -31,8 +31,8 @@ const CFStringRef kRefilterName = CFSTR("kRefilterNotification");
 QString RomanText(const std::string& text)
 {
     TRVCFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingMacRoman,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingMacRoman,
+                                                           false));
     return string ? appkit::ToQString(string.get()) : QString();
 }
 

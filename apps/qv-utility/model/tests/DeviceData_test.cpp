@@ -108,7 +108,7 @@ TEST(DeviceListTest, OnlyTheQueuesOfServedModelsAreListed)
 {
     const void* key = CFSTR("Quenby");
     TRVCFOwner<CFDictionaryRef> empty(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                        &kCFTypeDictionaryValueCallBacks));
+                                                         &kCFTypeDictionaryValueCallBacks));
     const void* value = empty.get();
     TRVCFOwner<CFDictionaryRef> configurations(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));

@@ -34,8 +34,8 @@ OBJC_REGISTER_CLASS(gKLDTaskViewController,
 TRVCFOwner<CFStringRef> Name(std::string_view text)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 QString Localized(const char* key)

@@ -519,7 +519,7 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
         ASSERT_NE(host, nullptr);
         host->setPlugins(TestPlugins());
         TRVCFOwner<CFDictionaryRef> model(ModelConfiguration({TaskDescription("PlainTask"), TaskDescription("CuedTask"),
-                                                             TaskDescription("HiddenTask", {{"Hidden", "true"}})}));
+                                                              TaskDescription("HiddenTask", {{"Hidden", "true"}})}));
         TRVCFOwner<CFDictionaryRef> map(
             Plist("<dict>"
                   "<key>two</key><dict><key>plugin</key><string>CuedTask</string><key>invocation</key><dict>"
@@ -541,7 +541,7 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
         const void* key = KLDNotificationName(kKLDLaunchOptionActionKey).release();
         const void* value = CFSTR("two");
         TRVCFOwner<CFDictionaryRef> options(CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                              &kCFTypeDictionaryValueCallBacks));
+                                                               &kCFTypeDictionaryValueCallBacks));
         CFRelease(key);
         CFDictionarySetValue(info, CFSTR("LaunchOptions"), options);
         KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, window.get(), info);

@@ -30,8 +30,8 @@ QString Text(const char* key)
 TRVCFOwner<CFStringRef> CFName(std::string_view name)
 {
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 void CriticalTaskWillStart(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)

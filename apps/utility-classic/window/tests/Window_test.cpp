@@ -75,8 +75,8 @@ protected:
         const void* keys[] = {CFSTR("Plugins"), CFSTR("Monitor")};
         const void* values[] = {list.get(), monitor.get()};
         TRVCFOwner<CFDictionaryRef> description(CFDictionaryCreate(nullptr, keys, values, withMonitor ? 2 : 1,
-                                                                  &kCFTypeDictionaryKeyCallBacks,
-                                                                  &kCFTypeDictionaryValueCallBacks));
+                                                                   &kCFTypeDictionaryKeyCallBacks,
+                                                                   &kCFTypeDictionaryValueCallBacks));
         window.selectPrinter(std::make_unique<test::Device>(), description.get());
     }
 

@@ -38,8 +38,8 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
       const std::string component = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       if (component.empty()) return {};
       TRVCFOwner<CFStringRef> name(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
-                                                          static_cast<CFIndex>(component.size()), kCFStringEncodingUTF8,
-                                                          false));
+                                                           static_cast<CFIndex>(component.size()),
+                                                           kCFStringEncodingUTF8, false));
       if (!name) return {};
       std::vector<ADMXMLElementImp*> next;
       for (ADMXMLElementImp* element : current) {
@@ -103,8 +103,8 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
     }
     if (!made) made = CFDictionaryCreateMutableCopy(nullptr, 0, attributes);
     TRVCFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(plain.data()),
-                                                             static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
-                                                             false));
+                                                              static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
+                                                              false));
     if (unescaped) CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
   }
   return made;
@@ -165,7 +165,7 @@ class ADMLibXMLParserImp : public ADMXMLParser {
     CFXMLParserCallBacks callBacks{0, CreateStructure, AddChild, EndStructure, nullptr, nullptr};
     CFXMLParserContext context{0, &build, nullptr, nullptr, nullptr};
     TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
-                                                       kCFXMLNodeCurrentVersion, &callBacks, &context));
+                                                        kCFXMLNodeCurrentVersion, &callBacks, &context));
     ADMXMLElementImp* root = nullptr;
     if (!parser) {
       if (errorDescription) *errorDescription = Text(CFSTR("Cannot read the XML document"));

@@ -64,7 +64,7 @@ CFDictionaryRef NewResourceDictionary(const char* name) {
   if (path.size() >= suffix.size()) path.resize(path.size() - suffix.size());
   path += name;
   TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), false));
+                                                                   static_cast<CFIndex>(path.size()), false));
   TRVCFOwner<CFDataRef> bytes;
   SInt32 error = 0;
   if (!url || !CFURLCreateDataAndPropertiesFromResource(nullptr, url, bytes.out(), nullptr, nullptr, &error) ||
@@ -285,7 +285,8 @@ void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Obj
   // With a run loop but no mode the call is never delivered.
   dmcore::PerformInModes(
       loop, modes, kDMDiscoveryFireInterval,
-      [discovery = ObjectOwner<ADMBaseDiscovery>::Retained(this), kind, cf = TRVCFOwner<CFTypeRef>::Retained(cfArgument),
+      [discovery = ObjectOwner<ADMBaseDiscovery>::Retained(this), kind,
+       cf = TRVCFOwner<CFTypeRef>::Retained(cfArgument),
        object = ObjectOwner<objc::Object>::Retained(objectArgument)] { discovery->deliver(kind, cf, object); });
 }
 

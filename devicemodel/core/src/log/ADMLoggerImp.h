@@ -21,9 +21,9 @@ class DM_EXPORT ADMLoggerImp : public ADMLogger {
   friend class ADMLogger;
   ADMLoggerImp() = default;
   TRVCFOwner<CFStringRef> _logLevel;  // NULL follows the level file
-  int _fileHandle = -1;              // owned
+  int _fileHandle = -1;               // owned
   TRVCFOwner<CFStringRef> _logFile;   // the path it is registered under
-  std::mutex _lock;                  // one write at a time
+  std::mutex _lock;                   // one write at a time
 };
 
 #endif

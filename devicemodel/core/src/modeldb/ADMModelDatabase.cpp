@@ -327,7 +327,7 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     if (stored.empty()) return nullptr;
     // The stored bytes are only read through while deciphered: borrowed, not copied.
     TRVCFOwner<CFDataRef> secret(CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(stored.data()),
-                                                            static_cast<CFIndex>(stored.size()), kCFAllocatorNull));
+                                                             static_cast<CFIndex>(stored.size()), kCFAllocatorNull));
     TRVCFOwner<CFDataRef> clear(_secureData->decryptData(secret, ADMSecureData::kContentsCipher));
     secret = TRVCFOwner<CFDataRef>();
     ObjectOwner<ADMModelInfoHandler> made(ADMModelInfoHandlerFactory::newHandlerForData(clear, table));

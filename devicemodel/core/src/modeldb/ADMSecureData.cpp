@@ -84,7 +84,7 @@ bool DMCipherKey::ReadSetting(CFStringRef path, DMCipherKey& out) {
   std::string file;
   if (!dmcore::UTF8(path, file)) return false;
   TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(file.data()),
-                                                                  static_cast<CFIndex>(file.size()), false));
+                                                                   static_cast<CFIndex>(file.size()), false));
   if (!url) return false;
   TRVCFOwner<CFDataRef> bytes;
   SInt32 error = 0;

@@ -102,7 +102,8 @@ void* ADMThreadedServiceResolver::DMServiceResolvingProc(void* argument) {
     CFRunLoopRef runLoop = resolver->runLoop();
     TRVCFOwner<CFSetRef> modes(resolver->copyModes());
     if (runLoop && modes) {
-      TRVCFOwner<CFRunLoopTimerRef> timer(dmcore::ResolverTimerCreate(resolver.get(), kDispatchDelay, DispatchCallback));
+      TRVCFOwner<CFRunLoopTimerRef> timer(
+          dmcore::ResolverTimerCreate(resolver.get(), kDispatchDelay, DispatchCallback));
       const CFIndex count = CFSetGetCount(modes);
       std::vector<const void*> names(static_cast<size_t>(count));
       CFSetGetValues(modes, names.data());

@@ -227,7 +227,7 @@ uint32_t ADMServiceInfoImp::hash() {
   TRVCFOwner<CFStringRef> lowered(NewLowercase(uri()));
   CFStringRef name = serviceName();
   TRVCFOwner<CFStringRef> text(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\n%@"),
-                                                       lowered ? lowered.get() : CFSTR(""), name ? name : CFSTR("")));
+                                                        lowered ? lowered.get() : CFSTR(""), name ? name : CFSTR("")));
   return DMStringExtension::MD5Hash(text.get());
 }
 

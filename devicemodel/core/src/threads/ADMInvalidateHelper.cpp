@@ -24,7 +24,7 @@ bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef 
   lock_->lock();
   CFRunLoopTimerContext context{0, this, nullptr, nullptr, nullptr};
   TRVCFOwner<CFRunLoopTimerRef> now(CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
-                                                        ADMInvalidateHelper_InvalidateCallback, &context));
+                                                         ADMInvalidateHelper_InvalidateCallback, &context));
   if (now) {
     CFRunLoopAddTimer(runLoop, now, mode);
     now.reset();

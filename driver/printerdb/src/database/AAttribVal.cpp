@@ -241,7 +241,8 @@ TRVCFOwner<CFTypeRef> ToCFType(AAttribVal const& value)
         if (picked.get() == nullptr)
             return TRVCFOwner<CFTypeRef>();  // a pick without a picked form has no form
         TRVCFOwner<CFTypeRef> values = ListForm(pick->values);
-        TRVCFOwner<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> marker(
+            CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
         void const* items[3] = {marker.get(), picked.get(), values.get()};
         CFArrayRef form = CFArrayCreate(kCFAllocatorDefault, items, 3, &kCFTypeArrayCallBacks);
         if (form == nullptr)

@@ -222,9 +222,9 @@ AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::
 {
     ParseState state{&context, fileIndex, &includes};
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
-                                                                   kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
-                                                                   &gCallBacks, &parserContext));
+    TRVCFOwner<CFXMLParserRef> parser(
+        CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(), kCFXMLParserSkipWhitespace,
+                                         kCFXMLNodeCurrentVersion, &gCallBacks, &parserContext));
     if (parser.get() == nullptr)
         CannotCreate(file.GetString());
     return Run(state, parser.get());

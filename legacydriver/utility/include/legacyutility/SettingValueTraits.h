@@ -28,7 +28,7 @@ struct SettingValueTraits;
         static bool Less(T const& a, T const& b);                                                                      \
         static bool LessCustom(T const& a, T const& b);                                                                \
         static bool FromCF(T& value, CFTypeRef object);                                                                \
-        static TRVCFOwner<CFTypeRef> ToCF(T const& value);                                                                 \
+        static TRVCFOwner<CFTypeRef> ToCF(T const& value);                                                             \
         static AQVString ToUser(T const& value);                                                                       \
         static AQVString ToCode(T const& value);                                                                       \
         static bool FromAttribute(T& value, AAttribute& node, std::uint32_t options);                                  \
