@@ -26,7 +26,7 @@ struct OpaquePMPrinter : PMReleasable {
   }
   std::string const name;
   std::mutex lock;
-  std::string ppdCopy;              // the fetched PPD, removed with the object
+  std::string ppdCopy;                // the fetched PPD, removed with the object
   TRVCFOwner<CFTypeRef> id;           // the name as a CF string, made on first use
   TRVCFOwner<CFTypeRef> description;  // the scheduler's description, asked on first use
 };

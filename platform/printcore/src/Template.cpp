@@ -83,8 +83,12 @@ OSStatus GetDefault(PMTemplateRef pmTemplate, CFStringRef key, std::optional<T> 
   return kPMNoError;
 }
 
-TRVCFOwner<CFTypeRef> Number(int64_t value) { return TRVCFOwner<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberSInt64Type, &value)); }
-TRVCFOwner<CFTypeRef> Number(double value) { return TRVCFOwner<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &value)); }
+TRVCFOwner<CFTypeRef> Number(int64_t value) {
+  return TRVCFOwner<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberSInt64Type, &value));
+}
+TRVCFOwner<CFTypeRef> Number(double value) {
+  return TRVCFOwner<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &value));
+}
 
 TRVCFOwner<CFTypeRef> Array(std::vector<TRVCFOwner<CFTypeRef>> const& items) {
   std::vector<CFTypeRef> values;
