@@ -77,7 +77,7 @@ demo_cleanup() {
   # What the demonstration mounted in its work folder (a private root with
   # the machine's /dev bound in it) goes first, the deepest first: the
   # removal stays in the work folder's own file system.
-  { findmnt -rn -o TARGET | grep "^$work/" || true; } | sort -r | while read -r i; do umount -l "$i"; done
+  { findmnt -rn -o TARGET | grep "^$work/" || true; } | sort -r | while read -r i; do umount -l "$i" 2>/dev/null || true; done
   rm -rf --one-file-system "$work"
 }
 
