@@ -6,8 +6,17 @@
 #include <avahi-common/simple-watch.h>
 
 #include <chrono>
+#include <memory>
 
 namespace {
+
+// An avahi handle freed by its library's function.
+template <typename T, auto Free>
+struct Freer {
+  void operator()(T* handle) const { Free(handle); }
+};
+template <typename T, auto Free>
+using Owned = std::unique_ptr<T, Freer<T, Free>>;
 
 struct Resolution {
   AvahiSimplePoll* poll = nullptr;
@@ -32,39 +41,29 @@ void Resolved(AvahiServiceResolver*, AvahiIfIndex interface, AvahiProtocol, Avah
   avahi_simple_poll_quit(resolution->poll);
 }
 
-std::string WithoutTrailingDot(std::string text) {
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 BonjourAddress ResolveBonjour(const std::string& name, const std::string& type, const std::string& domain,
                               double seconds) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(seconds));
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   Resolution resolution;
-  resolution.poll = avahi_simple_poll_new();
-  if (!resolution.poll) return {};
+  // Freed in the reverse order: the resolver, the client, then its poll.
+  const Owned<AvahiSimplePoll, avahi_simple_poll_free> poll(avahi_simple_poll_new());
+  if (!poll) return {};
+  resolution.poll = poll.get();
   int error = 0;
-  AvahiClient* client = avahi_client_new(
-      avahi_simple_poll_get(resolution.poll), AvahiClientFlags(0), [](AvahiClient*, AvahiClientState, void*) {},
-      nullptr, &error);
-  if (client) {
-    const std::string serviceType = WithoutTrailingDot(type);
-    AvahiServiceResolver* resolver = avahi_service_resolver_new(
-        client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name.c_str(), serviceType.c_str(),
-        domain.empty() ? nullptr : domain.c_str(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), Resolved, &resolution);
-    if (resolver) {
-      while (!resolution.ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || avahi_simple_poll_iterate(resolution.poll, static_cast<int>(left)) != 0) break;
-      }
-      avahi_service_resolver_free(resolver);
-    }
-    avahi_client_free(client);
+  const Owned<AvahiClient, avahi_client_free> client(avahi_client_new(
+      avahi_simple_poll_get(poll.get()), AvahiClientFlags(0), [](AvahiClient*, AvahiClientState, void*) {}, nullptr,
+      &error));
+  if (!client) return {};
+  const Owned<AvahiServiceResolver, avahi_service_resolver_free> resolver(avahi_service_resolver_new(
+      client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name.c_str(), type.c_str(),
+      domain.empty() ? nullptr : domain.c_str(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), Resolved, &resolution));
+  while (resolver && !resolution.ended) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || avahi_simple_poll_iterate(poll.get(), static_cast<int>(left)) != 0) break;
   }
-  avahi_simple_poll_free(resolution.poll);
   return resolution.found;
 }

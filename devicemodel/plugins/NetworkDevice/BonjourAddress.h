@@ -11,7 +11,7 @@ struct BonjourAddress {
 };
 
 // The first address the daemon reports for the service `name` of `type`
-// ("_pdl-datastream._tcp", a trailing dot allowed) in `domain` ("local.")
+// ("_pdl-datastream._tcp.") in `domain` ("local.")
 // within `seconds`; an empty host when no daemon runs, the service is not
 // found, or the time runs out.
 BonjourAddress ResolveBonjour(const std::string& name, const std::string& type, const std::string& domain,

@@ -24,15 +24,10 @@ TEST(BonjourAddress, PublishedPrintersByTheirFullNames) {
   std::istringstream more(std::getenv("BONJOUR_MORE") ? std::getenv("BONJOUR_MORE") : "");
   for (std::string name; std::getline(more, name, '|');)
     names.push_back(name);
-  // The types as the device model's service info gives them (a trailing
-  // dot) and without.
-  for (const char* type : {"_pdl-datastream._tcp.", "_pdl-datastream._tcp"}) {
-    for (const std::string& name : names) {
-      SCOPED_TRACE(name + " " + type);
-      const BonjourAddress found = ResolveBonjour(name, type, "local.", 5);
-      EXPECT_EQ(found.host, address);
-      EXPECT_EQ(found.port, 9100);
-    }
+  for (const std::string& name : names) {
+    const BonjourAddress found = ResolveBonjour(name, "_pdl-datastream._tcp.", "local.", 5);
+    EXPECT_EQ(found.host, address) << name;
+    EXPECT_EQ(found.port, 9100) << name;
   }
 }
 
