@@ -162,6 +162,7 @@ launched() {
   sleep 4
   echo "$demo_name: $name launched into \"$(xdotool getwindowname "$window")\""
   demo_shot "$TRV_DEMO_OUT/utility-$name.png"
+  cp "$work/selector.log" "$TRV_DEMO_OUT/programs.log"
   kill "$pid" 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   sleep 1
