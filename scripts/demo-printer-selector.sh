@@ -38,9 +38,13 @@
 #                              bus
 #   selector-usb.png           the added USB printer chosen: available
 #   utility-network.png, utility-bonjour.png, utility-usb.png
-#                              the utility's window of each launch,
-#                              connected to its printer: the printer's
-#                              status and ink levels
+#                              the utility's window of each launch, titled
+#                              with the printer's name and connected to
+#                              it: its status ("Idle") and ink levels
+#                              (black at three quarters, colour at a
+#                              fifth) above the disc printing task
+#   programs.log               what the selector, the launcher and the
+#                              utility wrote
 #   demo-printer-selector.sh BUILD-DIR OUT-FOLDER
 # Needs root, overlayfs, cpack, dpkg, Xvfb, twm, xdotool, xwininfo, snmpd,
 # python3, dbus-daemon and avahi (scripts/setup-deps.sh).
