@@ -43,9 +43,9 @@ bool ADMNetworkDevice::initFromInfo(CFDictionaryRef info, IDMDeviceHandler*) {
   int port = kRawPrintPort;
   if (connection == "Rendezvous") {
     const std::string type = Text(CFDictionaryGetValue(p, kBonjourServiceTypeParam));
-    const BonjourAddress found = ResolveBonjour(Text(CFDictionaryGetValue(p, kBonjourServiceNameParam)), type,
-                                                Text(CFDictionaryGetValue(p, kBonjourServiceDomainParam)),
-                                                kBonjourSeconds);
+    const BonjourAddress found =
+        ResolveBonjour(Text(CFDictionaryGetValue(p, kBonjourServiceNameParam)), type,
+                       Text(CFDictionaryGetValue(p, kBonjourServiceDomainParam)), kBonjourSeconds);
     host_ = found.host;
     if (type.starts_with("_pdl-datastream.")) port = found.port;
   } else {
