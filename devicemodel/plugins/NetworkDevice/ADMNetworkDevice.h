@@ -4,9 +4,10 @@
 // an ipp:// or lpd:// URI's port is that protocol's, so the printer's raw
 // port 9100 serves its print channel. A Bonjour queue's (dnssd:// or
 // mdns://) service is resolved through the mDNS daemon to the printer's
-// address, and a raw-port service ("_pdl-datastream") gives the port too. Its device ID comes from the printer's SNMP
-// agent (SnmpDeviceID.h); the device exists only while the agent answers one: a queue's address that is a print server,
-// not the printer, has none.
+// address, and a raw-port service ("_pdl-datastream") gives the port too.
+// Its device ID comes from the printer's SNMP agent (SnmpDeviceID.h); the
+// device exists only while the agent answers one: a queue's address that is
+// a print server, not the printer, has none.
 #ifndef TRV_DEVICEMODEL_PLUGINS_ADMNETWORKDEVICE_H
 #define TRV_DEVICEMODEL_PLUGINS_ADMNETWORKDEVICE_H
 
