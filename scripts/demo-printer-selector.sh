@@ -83,7 +83,7 @@ device_id() { echo "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:$1;S:0080c98081000000
 simulator() {
   printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>device-id</key><string>%s</string></dict></plist>\n' \
     "$(device_id "$2")" >"$work/$2.plist"
-  "$build/testsupport/trv-disc-printer-sim" --address "$1" ${3:-} "$work/$2.plist" 9100 >"$work/$2.out" 2>"$work/$2.log" &
+  "$build/testsupport/trv-disc-printer-sim" --address "$1" ${3:+"$3"} "$work/$2.plist" 9100 >"$work/$2.out" 2>"$work/$2.log" &
   demo_track $!
   for _ in $(seq 50); do [ -s "$work/$2.out" ] && return 0; sleep 0.1; done
   echo "$demo_name: the simulated printer at $1 did not start: $(cat "$work/$2.log")" >&2

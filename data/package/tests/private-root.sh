@@ -30,7 +30,7 @@ private_root() {
 # CUPS_SERVER_OF_ROOT names one. in_root COMMAND...: runs it there.
 exec_in_root() {
   exec chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/tmp/home \
-    XDG_RUNTIME_DIR=/tmp/runtime LANG=C.UTF-8 DISPLAY="${display:-}" TRV_USB_SCENARIO=$share/usb.plist \
+    XDG_RUNTIME_DIR=/tmp/runtime LANG=C.UTF-8 DISPLAY="${display:-}" TRV_USB_SCENARIO="$share/usb.plist" \
     ${CUPS_SERVER_OF_ROOT:+CUPS_SERVER=$CUPS_SERVER_OF_ROOT} "$@"
 }
 in_root() { (exec_in_root "$@"); }
