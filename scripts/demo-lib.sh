@@ -119,14 +119,16 @@ demo_session() {
 # no other X server holds (other demonstrations may run beside); sets
 # display and DISPLAY, and returns once it answers. Its framebuffer, what a
 # monitor would show, is the file "$work/screen/Xvfb_screen0" (a window
-# dump; demo_shot).
+# dump; demo_shot). It listens on its socket file only (as the installed
+# suite's test does in its root): an abstract socket would be shared with
+# the X servers of other roots in the same network namespace.
 demo_xvfb() {
   local number xvfb_pid=""
   mkdir -p "$work/screen"
   for _ in $(seq 20); do
     number=$((200 + RANDOM % 300))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -fbdir "$work/screen" 2>"$work/xvfb.err" &
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -nolisten local -fbdir "$work/screen" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     display=:$number
     export DISPLAY=$display
