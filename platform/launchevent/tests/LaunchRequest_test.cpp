@@ -33,7 +33,7 @@ TEST(LaunchRequest, ReadsThePrinterAndTheActionOfAnOpenOrReopenEventOnly) {
   ASSERT_TRUE(oddRequest);
   EXPECT_TRUE(oddRequest->reopen);
   EXPECT_FALSE(oddRequest->printQueue);
-  EXPECT_TRUE(oddRequest->actionArguments.empty());
+  EXPECT_FALSE(oddRequest->actionArguments);
   EXPECT_EQ(oddRequest->deviceURI, "");
   EXPECT_FALSE(oddRequest->address);
 

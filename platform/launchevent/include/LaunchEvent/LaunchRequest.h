@@ -29,7 +29,7 @@ struct LaunchRequest {
   std::optional<std::string> deviceURI;
   std::optional<std::string> address;  // the printer address string
   std::optional<std::string> action;
-  std::vector<std::string> actionArguments;
+  std::optional<std::vector<std::string>> actionArguments;
 };
 
 // The request of an "aevt" "oapp" or "rapp" event; none for any other. A
