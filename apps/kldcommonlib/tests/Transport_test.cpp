@@ -124,7 +124,9 @@ TEST(TransportTest, AReconnectAnswersDoneFailedOrAborted)
 
 // "Connecting to ..." waits 15 seconds at most unless told another time,
 // and a printer that stays silent ends the reconnect once its time is up,
-// not a question or a pause later.
+// not a pause later. (The simulated printer closes every connection at once
+// while it is silent, so each question fails at once: the bound on a
+// question's own wait is not reached here.)
 TEST(TransportTest, AReconnectAsksForAtMostItsTime)
 {
     testsupport::TempFolder folder;
@@ -142,7 +144,7 @@ TEST(TransportTest, AReconnectAsksForAtMostItsTime)
     EXPECT_EQ(transport->reconnect(), KLDTransport::kReconnectFailed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 1.1);
-    EXPECT_LT(seconds, 1.1 + 0.3) << "the last question or pause outlasted the reconnect's time";
+    EXPECT_LT(seconds, 1.1 + 0.3) << "the last pause outlasted the reconnect's time";
 }
 
 }  // namespace
