@@ -69,9 +69,8 @@ QVariantMap PluginDescription(const QString& path, const QString& model, const Q
 {
     // Far more than a model's description of its task plug-ins holds.
     constexpr CFIndex kMaxDescriptionBytes = 16 * 1024 * 1024;
-    __CFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithFile(QFile::encodeName(path).constData(),
-                                                                    kMaxDescriptionBytes, kCFPropertyListImmutable,
-                                                                    nullptr));
+    __CFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithFile(
+        QFile::encodeName(path).constData(), kMaxDescriptionBytes, kCFPropertyListImmutable, nullptr));
     const QVariantMap models = VariantFromPropertyList(plist).toMap();
     for (const QVariant& entry : models.value(model).toMap().value(QStringLiteral("Plugins")).toList())
         if (entry.toMap().value(QStringLiteral("PluginName")).toString() == plugin)

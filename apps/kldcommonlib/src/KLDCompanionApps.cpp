@@ -278,7 +278,8 @@ std::vector<std::string> KLDCompanionApps::displayNames(const std::string& path)
             continue;
         for (CFStringRef key : {CFSTR("CFBundleDisplayName"), CFSTR("CFBundleName")}) {
             std::string name;
-            if (CFStringRef value = CFDictionaryGetString(plist, key); value && cftext::UTF8(value, name) && !name.empty()) {
+            if (CFStringRef value = CFDictionaryGetString(plist, key);
+                value && cftext::UTF8(value, name) && !name.empty()) {
                 names.push_back(name);
                 break;
             }

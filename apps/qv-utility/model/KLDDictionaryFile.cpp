@@ -14,8 +14,8 @@ namespace kld::utility {
 CFDictionaryRef KLDCopyDictionaryFile(const std::string& path, const KLDDictionaryFileTexts& texts)
 {
     CFErrorRef rawError = nullptr;
-    CFDictionaryRef dictionary =
-        CFPropertyListCreateDictionaryWithFile(path.c_str(), static_cast<CFIndex>(kKLDMaxDictionaryFileBytes), &rawError);
+    CFDictionaryRef dictionary = CFPropertyListCreateDictionaryWithFile(
+        path.c_str(), static_cast<CFIndex>(kKLDMaxDictionaryFileBytes), &rawError);
     const __CFOwner<CFErrorRef> error(rawError);
     if (dictionary)
         return dictionary;

@@ -46,8 +46,8 @@ std::shared_ptr<objc::Invocation> MakeInvocation(CFDictionaryRef description, co
         KLDLog("An actionsMap invocation without a selector is left out");
         return nullptr;
     }
-    auto invocation = std::make_shared<objc::Invocation>(
-        objc::sel_registerName(appkit::ToQString(selector).toUtf8().constData()));
+    auto invocation =
+        std::make_shared<objc::Invocation>(objc::sel_registerName(appkit::ToQString(selector).toUtf8().constData()));
     const std::size_t most = objc::Invocation::kMaxArguments + 1;
     if (const CFArrayRef list = CFDictionaryGetArray(description, kInvocationArgumentsKey)) {
         for (CFIndex i = 0; i < CFArrayGetCount(list) && invocation->argumentCount() < most; ++i)

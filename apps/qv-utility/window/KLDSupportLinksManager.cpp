@@ -38,8 +38,8 @@ CFDictionaryRef KLDSupportLinksManager::CopyApplicationLinks(CFBundleRef bundle)
     if (path.isEmpty())
         return nullptr;
     CFErrorRef rawError = nullptr;
-    CFDictionaryRef links = CFPropertyListCreateDictionaryWithFile(
-        QFile::encodeName(path).constData(), static_cast<CFIndex>(kMaxLinksFileSize), &rawError);
+    CFDictionaryRef links = CFPropertyListCreateDictionaryWithFile(QFile::encodeName(path).constData(),
+                                                                   static_cast<CFIndex>(kMaxLinksFileSize), &rawError);
     const __CFOwner<CFErrorRef> error(rawError);
     if (!links) {
         if (error && CFErrorGetCode(error) == kCFPropertyListReadStreamError)

@@ -51,11 +51,6 @@ using trvutils::AQVString;
 using trvutils::UTF8Text;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
-namespace {
-
-
-}  // namespace
-
 bool ARasterFilter::Begin()
 {
     try {
@@ -127,7 +122,8 @@ bool ARasterFilter::MapSystemOptions()
     if (options.Get(discring::kOptionName) == nullptr) {
         std::string const ring = GetJob().GetCollectionAttribute(discring::kOptionName);
         if (!ring.empty()) {
-            ACUPSLogStream(lkDebug) << "The job's " << discring::kOptionName << " at the scheduler: " << ring << std::endl;
+            ACUPSLogStream(lkDebug) << "The job's " << discring::kOptionName << " at the scheduler: " << ring
+                                    << std::endl;
             options.Set(discring::kOptionName, ring.c_str());
         }
     }

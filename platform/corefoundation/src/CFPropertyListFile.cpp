@@ -37,7 +37,8 @@ void LeadErrorWith(CFErrorRef* error, const std::string& where) {
   __CFOwner<CFErrorRef> reader(*error);
   *error = nullptr;
   __CFOwner<CFStringRef> description(CFErrorCopyDescription(reader));
-  ReportReadError(error, CFErrorGetCode(reader), where + ": " + (description ? __CFStringToUTF8(description) : std::string()));
+  ReportReadError(error, CFErrorGetCode(reader),
+                  where + ": " + (description ? __CFStringToUTF8(description) : std::string()));
 }
 
 // The file's bytes, at most `maxBytes` of them; null, with the reason, for
@@ -132,12 +133,12 @@ CFPropertyListRef CFPropertyListCreateWithBytes(const UInt8* bytes, CFIndex leng
 
 CFDictionaryRef CFPropertyListCreateDictionaryWithFile(const char* path, CFIndex maxBytes, CFErrorRef* error) {
   return DictionaryOrError(CFPropertyListCreateWithFile(path, maxBytes, kCFPropertyListImmutable, error),
-                        path ? path : "", error);
+                           path ? path : "", error);
 }
 
 CFDictionaryRef CFPropertyListCreateDictionaryWithBytes(const UInt8* bytes, CFIndex length, CFErrorRef* error) {
   return DictionaryOrError(CFPropertyListCreateWithBytes(bytes, length, kCFPropertyListImmutable, error),
-                        "property list", error);
+                           "property list", error);
 }
 
 }  // extern "C"

@@ -104,7 +104,8 @@ TEST(CFPropertyListFile, ReadsBytesAtHandAndTheXMLBoundsStillHold) {
   ASSERT_NE(dictionary.get(), nullptr);
   // Nesting far past what a property list of the suite holds.
   std::string deep = "<plist>";
-  for (int i = 0; i < 5000; ++i) deep += "<array>";
+  for (int i = 0; i < 5000; ++i)
+    deep += "<array>";
   CFErrorRef raw = nullptr;
   EXPECT_EQ(CFPropertyListCreateWithBytes(reinterpret_cast<const UInt8*>(deep.data()),
                                           static_cast<CFIndex>(deep.size()), kCFPropertyListImmutable, &raw),
@@ -115,11 +116,11 @@ TEST(CFPropertyListFile, ReadsBytesAtHandAndTheXMLBoundsStillHold) {
 }
 
 TEST(CFDictionaryTyped, AnswersAValueOnlyOfTheTypeAsked) {
-  Owned<CFDictionaryRef> d(CFPropertyListCreateDictionaryWithBytes(
-      reinterpret_cast<const UInt8*>(kDictionary.data()), static_cast<CFIndex>(kDictionary.size()), nullptr));
+  Owned<CFDictionaryRef> d(CFPropertyListCreateDictionaryWithBytes(reinterpret_cast<const UInt8*>(kDictionary.data()),
+                                                                   static_cast<CFIndex>(kDictionary.size()), nullptr));
   ASSERT_NE(d.get(), nullptr);
-  const CFStringRef keys[] = {CFSTR("name"), CFSTR("count"), CFSTR("on"), CFSTR("list"), CFSTR("inner"),
-                              CFSTR("missing")};
+  const CFStringRef keys[] = {CFSTR("name"), CFSTR("count"), CFSTR("on"),
+                              CFSTR("list"), CFSTR("inner"), CFSTR("missing")};
   for (CFStringRef key : keys) {
     SCOPED_TRACE(Text(key));
     const CFTypeRef value = CFDictionaryGetValue(d, key);

@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto request = launchevent::ReadLaunchRequest(event);
-  const bool launch = event.eventClass == launchevent::kCoreEventClass &&
-                      (event.eventID == launchevent::kOpenApplication || event.eventID == launchevent::kReopenApplication);
+  const bool launch =
+      event.eventClass == launchevent::kCoreEventClass &&
+      (event.eventID == launchevent::kOpenApplication || event.eventID == launchevent::kReopenApplication);
   Check(request.has_value() == launch);
   if (!request) return 0;
   Check(request->reopen == (event.eventID == launchevent::kReopenApplication));

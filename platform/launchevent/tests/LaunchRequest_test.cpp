@@ -65,7 +65,8 @@ TEST(PrinterAddress, ReadsTheTypeAndThePairsWithinItsBounds) {
   // Bounds: the length, and the components read.
   EXPECT_FALSE(launchevent::ReadPrinterAddress(std::string(launchevent::kMaxAddressBytes + 1, 'x')));
   std::string many = "USB";
-  for (std::size_t i = 0; i < launchevent::kMaxAddressComponents + 10; ++i) many += ";K" + std::to_string(i) + ":v";
+  for (std::size_t i = 0; i < launchevent::kMaxAddressComponents + 10; ++i)
+    many += ";K" + std::to_string(i) + ":v";
   const auto capped = launchevent::ReadPrinterAddress(many);
   ASSERT_TRUE(capped);
   EXPECT_EQ(capped->pairs.size(), launchevent::kMaxAddressComponents - 1);
