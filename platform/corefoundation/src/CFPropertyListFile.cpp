@@ -9,15 +9,9 @@
 #include "CFOwner.h"
 #include "CFRuntime.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -44,50 +38,12 @@ void LeadErrorWith(CFErrorRef* error, const std::string& where) {
 // The file's bytes, at most `maxBytes` of them; null, with the reason, for
 // a file that cannot be read, is no regular file or is longer.
 CFDataRef ReadFileWithinCap(const char* path, CFIndex maxBytes, std::string* reason) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *reason = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *reason = "not a regular file";
-    close(fd);
-    return nullptr;
-  }
-  const auto cap = static_cast<size_t>(maxBytes);
-  if (static_cast<unsigned long long>(st.st_size) > cap) {
-    *reason = "longer than " + std::to_string(maxBytes) + " bytes";
-    close(fd);
-    return nullptr;
-  }
-  // Room for what the file holds now and one byte more, to see a file that
-  // grew past the cap meanwhile.
-  __CFDataBytes bytes(static_cast<size_t>(st.st_size) + 1);
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (used > cap) break;
-      bytes.resize(std::min(bytes.size() * 2, cap + 1));
-    }
-    const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *reason = std::strerror(errno);
-      close(fd);
-      return nullptr;
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  close(fd);
-  if (used > cap) {
-    *reason = "longer than " + std::to_string(maxBytes) + " bytes";
-    return nullptr;
-  }
-  bytes.resize(used);
-  CFDataRef data = __CFDataCreateTakingBytes(std::move(bytes));
-  if (data == nullptr) *reason = "out of memory";
+  int error = 0;
+  CFDataRef data = __CFDataCreateWithFile(path, &error, static_cast<size_t>(maxBytes), true);
+  if (data == nullptr)
+    *reason = error == EFBIG                       ? "longer than " + std::to_string(maxBytes) + " bytes"
+              : error == EISDIR || error == EINVAL ? std::string("not a regular file")
+                                                   : std::string(std::strerror(error));
   return data;
 }
 
