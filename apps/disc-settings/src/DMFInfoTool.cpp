@@ -1,9 +1,9 @@
 #include "DMFInfoTool.h"
 
-#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/TRVCFOwner.h>
 
@@ -87,13 +87,10 @@ std::optional<DMFDiameters> QueryDMFDiameters(const std::string& toolPath, const
     if (!output || output->empty())
         return std::nullopt;
 
-    TRVCFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(output->data()), static_cast<CFIndex>(output->size())));
-    TRVCFOwner<CFPropertyListRef> plist(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
+    TRVCFOwner<CFDictionaryRef> dictionary(CFPropertyListCreateDictionaryWithBytes(
+        reinterpret_cast<const UInt8*>(output->data()), static_cast<CFIndex>(output->size()), nullptr));
+    if (!dictionary)
         return std::nullopt;
-    auto dictionary = static_cast<CFDictionaryRef>(plist.get());
     TRVCFOwner<CFStringRef> innerKey(
         CFStringCreateWithCString(nullptr, kDMFStorageInnerDiameterKey, kCFStringEncodingUTF8));
     TRVCFOwner<CFStringRef> outerKey(

@@ -2,10 +2,10 @@
 
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFArray.h>
-#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/TRVCFOwner.h>
 
@@ -66,13 +66,10 @@ QVariant VariantFromPropertyList(CFTypeRef value)
 
 QVariantMap PluginDescription(const QString& path, const QString& model, const QString& plugin)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
-    TRVCFOwner<CFPropertyListRef> plist(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    // Far more than a model's description of its task plug-ins holds.
+    constexpr CFIndex kMaxDescriptionBytes = 16 * 1024 * 1024;
+    TRVCFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithFile(
+        QFile::encodeName(path).constData(), kMaxDescriptionBytes, kCFPropertyListImmutable, nullptr));
     const QVariantMap models = VariantFromPropertyList(plist).toMap();
     for (const QVariant& entry : models.value(model).toMap().value(QStringLiteral("Plugins")).toList())
         if (entry.toMap().value(QStringLiteral("PluginName")).toString() == plugin)
