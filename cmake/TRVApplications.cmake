@@ -8,7 +8,11 @@
 # installed).
 #
 # The shared libraries of ours the programs need (LIBRARIES) go once into
-# the folder's Frameworks, which the programs find from their own place.
+# the folder's Frameworks, which the programs find from their own place, as
+# they find the frameworks there (TRV_APPLICATIONS_RPATH). A desktop entry
+# names its icon, the command's name, whose picture data/icons holds
+# (installed into the hicolor theme); every command has its manual page in
+# data/man.
 #
 # trv_install_application(TARGET BUNDLE <Name> IDENTIFIER <id> COMMAND <cmd>
 #                         [LIBRARIES <target>...] [CORE_COMPATIBILITY <value>]
@@ -16,7 +20,19 @@
 # CORE_COMPATIBILITY: the Info.plist's "CoreCompatibility", which the task
 # bundles an application loads must carry too.
 set(TRV_APPLICATIONS_INSTALL_DIR /opt/Printers/Varnholt/Applications)
+# Where the device-access library reads its data and plug-ins (below
+# TRV_SERVICES_ROOT when that is set, as the tests set it): its library file
+# and schemas, the device descriptions, and the address plug-ins.
+set(TRV_SI_RESOURCES_DIR /usr/share/trv/services)
+set(TRV_SI_DESCRIPTIONS_DIR "/usr/share/trv/cia/Device Descriptions")
+set(TRV_SI_ADDRESS_PLUGINS_DIR /usr/lib/trv/cia/URI)
 find_program(TRV_DESKTOP_FILE_VALIDATE desktop-file-validate)
+# From <Name>.app/Contents/MacOS: the Frameworks folder and each framework's
+# code folder in it.
+set(TRV_APPLICATIONS_RPATH "$ORIGIN/../../../Frameworks")
+foreach(framework Core TRVDeviceModel TRVServicesInterface qvpdm)
+  string(APPEND TRV_APPLICATIONS_RPATH ":$ORIGIN/../../../Frameworks/${framework}.framework/Contents/MacOS")
+endforeach()
 
 function(trv_install_application target)
   cmake_parse_arguments(A "" "BUNDLE;IDENTIFIER;COMMAND;DESKTOP_NAME;DESKTOP_COMMENT;CORE_COMPATIBILITY" "LIBRARIES"
@@ -25,8 +41,7 @@ function(trv_install_application target)
   if(A_CORE_COMPATIBILITY)
     set(compatibility "\t<key>CoreCompatibility</key>\n\t<string>${A_CORE_COMPATIBILITY}</string>\n")
   endif()
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH
-                                             "$ORIGIN/../../../Frameworks:$ORIGIN/../../../Frameworks/Core.framework/Contents/MacOS")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${TRV_APPLICATIONS_RPATH}")
   get_property(installed GLOBAL PROPERTY TRV_APPLICATION_LIBRARIES)
   foreach(library IN LISTS A_LIBRARIES)
     if(NOT library IN_LIST installed)
@@ -71,9 +86,16 @@ ${compatibility}</dict>
 ")
   install(TARGETS ${target} RUNTIME DESTINATION ${bundle}/Contents/MacOS COMPONENT applications)
   install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}${bundle}/Contents/MacOS/${program}\"
-                NEW_RPATH \"\$ORIGIN/../../../Frameworks:\$ORIGIN/../../../Frameworks/Core.framework/Contents/MacOS\")"
+                NEW_RPATH \"${TRV_APPLICATIONS_RPATH}\")"
           COMPONENT applications)
   install(FILES ${staged}/Info.plist DESTINATION ${bundle}/Contents COMPONENT applications)
+  # The command's manual page (data/man; gzip -9n: the same bytes every time).
+  set(page ${PROJECT_SOURCE_DIR}/data/man/${A_COMMAND}.1)
+  file(MAKE_DIRECTORY ${staged})
+  execute_process(COMMAND gzip -9nc ${page} OUTPUT_FILE ${staged}/${A_COMMAND}.1.gz COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  install(FILES ${staged}/${A_COMMAND}.1.gz DESTINATION /usr/share/man/man1
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT applications)
   install(CODE "
     set(link \"\$ENV{DESTDIR}/usr/bin/${A_COMMAND}\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")
@@ -89,6 +111,7 @@ Type=Application
 Name=${A_DESKTOP_NAME}
 Comment=${A_DESKTOP_COMMENT}
 Exec=${A_COMMAND}
+Icon=${A_COMMAND}
 Terminal=false
 Categories=Settings;HardwareSettings;Printing;
 ")
@@ -100,5 +123,7 @@ Categories=Settings;HardwareSettings;Printing;
       endif()
     endif()
     install(FILES ${entry} DESTINATION /usr/share/applications COMPONENT applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${A_COMMAND}.svg DESTINATION /usr/share/icons/hicolor/scalable/apps
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT applications)
   endif()
 endfunction()

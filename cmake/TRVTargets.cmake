@@ -68,7 +68,6 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_print_matrix 8667
     platterline_printer_state 8668
     platterline_hostile_bytes 8676
-    platterline_package_install 8690
     platterline_bad_documents 8691
     testsupport_job_helpers 8692
     hostile_files_cancel 8700

@@ -112,13 +112,16 @@ demo_session() {
 
 # demo_xvfb WIDTHxHEIGHT: a virtual X server of that screen on a display
 # no other X server holds (other demonstrations may run beside); sets
-# display and DISPLAY, and returns once it answers.
+# display and DISPLAY, and returns once it answers. Its framebuffer, what a
+# monitor would show, is the file "$work/screen/Xvfb_screen0" (a window
+# dump; demo_shot).
 demo_xvfb() {
   local number xvfb_pid=""
+  mkdir -p "$work/screen"
   for _ in $(seq 20); do
     number=$((200 + RANDOM % 300))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.err" &
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -fbdir "$work/screen" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     display=:$number
     export DISPLAY=$display
@@ -134,18 +137,24 @@ demo_xvfb() {
 # title bars; windows stand where they ask to.
 # twm with fonts the X server has built in ("fixed"): its default font
 # ("variable") comes only with the X fonts packages, and without it twm
-# does not start.
+# does not start. Its warnings (each character set of the locale that the
+# fonts lack) go to its standard output, and both are dropped.
 demo_window_manager() {
   printf '%s\n' RandomPlacement 'UsePPosition "on"' NoGrabServer 'TitleFont "fixed"' 'ResizeFont "fixed"' \
     'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' "$@" > "$work/twmrc"
-  twm -display "$display" -f "$work/twmrc" 2>/dev/null &
+  twm -display "$display" -f "$work/twmrc" >/dev/null 2>&1 &
   demo_track $!
   sleep 1
 }
 
-# demo_shot FILE: the whole screen as a PNG; demo_window_shot WINDOW FILE:
-# one window's own picture.
-demo_shot() { xwd -root -display "$display" | python3 "$tree/scripts/xwd-to-png.py" "$1"; }
+# demo_shot FILE: the whole screen as a PNG, read from the X server's
+# framebuffer (the pointer included). Not `xwd -root`: the toolkit gives its
+# windows a colormap of their own, and xwd then reads each colormap's part
+# of the screen from the lowest window of that colormap, so a dialog or
+# menu over another window of the same program comes out as the hidden part
+# of the window below (black). demo_window_shot WINDOW FILE: one window's
+# own picture.
+demo_shot() { python3 "$tree/scripts/xwd-to-png.py" "$1" < "$work/screen/Xvfb_screen0"; }
 demo_window_shot() { xwd -id "$1" -display "$display" | python3 "$tree/scripts/xwd-to-png.py" "$2"; }
 
 # demo_other_window TRIES PAUSE WINDOW SEARCH...: prints the first visible

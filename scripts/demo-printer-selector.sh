@@ -18,16 +18,17 @@
 # Utility.app" holding qv-utility.
 # Each round starts the selector (it quits after a launch), chooses the
 # printer and launches; the pictures are of the whole screen, as a user of
-# twm sees it, unless said otherwise:
-#   selector-sheet-screen.png  the whole screen as the add-device sheet opens
+# twm sees it:
+#   selector-sheet-screen.png  the add-device sheet as it opens, under the
+#                              window's title
 #   selector-menu.png          the sheet's connection pop-up menu, open
-#   selector-sheet-tcpip.png   the sheet's own picture: its TCP/IP panel with
-#                              the printer the sweep found at 10.92.1.30
+#   selector-sheet-tcpip.png   the sheet's TCP/IP panel with the printer the
+#                              sweep found at 10.92.1.30
 #   selector-network.png       the main window, the added printer chosen:
 #                              available, Launch on
 #   selector-bonjour.png       the Bonjour queue chosen: available, Launch on
 #   selector-sheet-usb.png     the sheet's USB panel with the printer on the
-#                              bus (its own picture)
+#                              bus
 #   selector-usb.png           the added USB printer chosen: available
 #   utility-network.png, utility-bonjour.png, utility-usb.png
 #                              the utility's window of each launch: the USB
@@ -185,7 +186,8 @@ sleep 1
 demo_shot "$TRV_DEMO_OUT/selector-menu.png"
 xdotool key Home Return
 sleep 2
-demo_window_shot "$sheet" "$TRV_DEMO_OUT/selector-sheet-tcpip.png"
+xdotool mousemove 1090 710
+demo_shot "$TRV_DEMO_OUT/selector-sheet-tcpip.png"
 # Rows in name order: DiscBonjour (10.92.0.2), then DiscFar (10.92.1.30).
 xdotool mousemove --window "$sheet" 200 101 click 1
 sleep 1
@@ -209,7 +211,7 @@ selector
 sleep 3
 open_sheet
 sleep 1
-demo_window_shot "$sheet" "$TRV_DEMO_OUT/selector-sheet-usb.png"
+demo_shot "$TRV_DEMO_OUT/selector-sheet-usb.png"
 xdotool mousemove --window "$sheet" 200 71 click 1
 sleep 1
 xdotool mousemove --window "$sheet" 508 317 click 1

@@ -112,7 +112,7 @@ x() { timeout 10 xdotool "$@"; }
 demo_xvfb 1280x800
 demo_window_manager
 
-shoot() { timeout 20 xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
+shoot() { demo_shot "$out/$1"; }
 title_is() { [ "$(x getwindowname "$window")" = "$1" ]; }
 
 demo_launch_utility -qid disclab

@@ -13,7 +13,8 @@
 # (utility-application-menu.png: About, Preferences, Hide and Quit named
 # after the application) and its View menu (utility-view-menu.png: Hide
 # Devices, Search, Hide Toolbar, All Tasks and the printer's tasks) are
-# opened and photographed, and the utility quits (Ctrl+Q). Started again
+# opened and photographed over the window, and the utility quits (Ctrl+Q).
+# The pictures are of the whole screen, as a user of twm sees it. Started again
 # with no launch event, it brings its window back after 3 seconds (the
 # registered start-up choice reopens the last session) with its top-left
 # corner where it was, for the first printer (its title), with both
@@ -91,14 +92,14 @@ echo "demo-utility: window \"$(xdotool getwindowname "$window")\" at $before (x 
   "devices pane $(devices_width "$out/utility-window.png" "$before") pixels wide"
 
 # The menus: the application menu (the first of the bar), then the View
-# menu two to its right. A menu is a window of its own (of a depth a
-# picture of the screen leaves black): each is photographed alone.
+# menu two to its right, each photographed open over the window (the whole
+# screen).
 menu_shot() {
   local popup
   sleep 2
   popup=$(demo_other_window 20 0.2 "$window" --pid "$utility_pid" --classname '.')
   [ -n "$popup" ] || { echo "demo-utility: no menu opened" >&2; exit 1; }
-  demo_window_shot "$popup" "$1"
+  demo_shot "$1"
 }
 read -r wx wy _ _ <<< "$before"
 xdotool windowfocus --sync "$window"

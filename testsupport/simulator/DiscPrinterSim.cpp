@@ -1,10 +1,10 @@
-// trv-disc-printer-sim [--answer-delay MS] SCENARIO [PORT]: a simulated
-// disc printer on one TCP
-// port of the loopback address, for the applications' tests and
-// demonstrations. It reads the scenario of the device-management plug-in's
-// simulator (platform/dmfinfo/README.md), prints its device URI
-// ("socket://127.0.0.1:PORT/") as its first line and serves until SIGTERM
-// or SIGINT:
+// trv-disc-printer-sim [--answer-delay MS] [--address IPV4] [--snmp]
+// SCENARIO [PORT]: a simulated disc printer on one TCP port of an address
+// (the loopback address unless --address names another), for the
+// applications' tests and demonstrations. It reads the scenario of the
+// device-management plug-in's simulator (platform/dmfinfo/README.md), prints
+// its device URI ("socket://ADDRESS:PORT/") as its first line and serves
+// until SIGTERM or SIGINT:
 // - a connection that ends its sending before any byte asks for the device
 //   ID: it gets the device ID of the current update and is closed; each
 //   answered query is one update;
@@ -12,6 +12,10 @@
 //   scenario's "data-channel" "record" file (emptied when the first print
 //   channel opens), or are dropped; its disc settings requests are answered
 //   on it (DiscSettingsAnswer.h).
+// - with --snmp, an SNMP agent on UDP port 161 of the address, as network
+//   printers have (PrinterMib.h): a question that names the device ID is
+//   one update, as a device ID query over TCP is; each question is a line
+//   on standard error.
 // An update with "silent" makes the printer answer nothing for that many
 // seconds from the query that reached it: every connection is closed at
 // once. With --answer-delay each disc settings answer is held back that
@@ -20,6 +24,8 @@
 // cannot be used is one error line and exit status 1.
 #include "DMFScenario.h"
 #include "DiscSettingsAnswer.h"
+#include "PrinterMib.h"
+#include "SnmpAgent.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -57,31 +63,41 @@ class Printer {
 public:
     explicit Printer(std::shared_ptr<const DMFScenario> scenario) : scenario_(std::move(scenario)) {}
 
+    // The device ID a query gets, "" while the printer is silent. A query
+    // that `advances` is one update of the scenario; one that does not reads
+    // the printer as the last update left it.
+    std::string DeviceID(bool advances)
+    {
+        if (Silent())
+            return {};
+        const std::size_t count = scenario_->updates.size();
+        std::size_t at = count == 0 ? 0 : std::min(updatesDone_, count);
+        if (advances) {
+            at = count == 0 ? 0 : std::min(updatesDone_ + 1, count);
+            if (at > 0 && at != silenceShown_ && scenario_->updateCues[at - 1].silent > 0) {
+                silenceShown_ = at;  // each silent update goes quiet once
+                silentUntil_ = Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(scenario_->updateCues[at - 1].silent));
+                updatesDone_ = std::min(updatesDone_ + 1, count);
+                return {};
+            }
+            updatesDone_ = std::min(updatesDone_ + 1, count);
+        }
+        CFStringRef id = scenario_->DeviceIDAt(at);
+        char text[kMaxDeviceIDBytes];
+        if (!id || !CFStringGetCString(id, text, sizeof text, kCFStringEncodingUTF8))
+            return {};
+        return text;
+    }
+
     // A connection that asked for the device ID: answers it, or nothing while
     // the printer is silent.
     void AnswerDeviceID(int fd)
     {
-        if (Silent())
-            return;
-        const std::size_t count = scenario_->updates.size();
-        const std::size_t at = count == 0 ? 0 : std::min(updatesDone_ + 1, count);
-        if (at > 0 && at != silenceShown_ && scenario_->updateCues[at - 1].silent > 0) {
-            silenceShown_ = at;  // each silent update goes quiet once
-            silentUntil_ = Clock::now() +
-                std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(scenario_->updateCues[at - 1].silent));
-            updatesDone_ = std::min(updatesDone_ + 1, count);
-            return;
-        }
-        updatesDone_ = std::min(updatesDone_ + 1, count);
-        CFStringRef id = scenario_->DeviceIDAt(at);
-        if (!id)
-            return;
-        char text[kMaxDeviceIDBytes];
-        if (!CFStringGetCString(id, text, sizeof text, kCFStringEncodingUTF8))
-            return;
-        for (std::size_t sent = 0, length = std::strlen(text); sent < length;) {
-            const ssize_t n = send(fd, text + sent, length - sent, MSG_NOSIGNAL);
+        const std::string text = DeviceID(true);
+        for (std::size_t sent = 0; sent < text.size();) {
+            const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += static_cast<std::size_t>(n);
@@ -145,7 +161,7 @@ void SendAll(int fd, const std::string& bytes)
     }
 }
 
-int Listen(int port, int& bound)
+int Listen(const in_addr& on, int port, int& bound)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
@@ -153,7 +169,7 @@ int Listen(int port, int& bound)
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr = on;
     socklen_t length = sizeof address;
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 16) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -165,23 +181,85 @@ int Listen(int port, int& bound)
     return fd;
 }
 
+// The SNMP agent's socket on port 161 of the printer's address.
+int ListenSnmp(const in_addr& on)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(161);
+    address.sin_addr = on;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// One datagram to the agent, answered from the printer's objects of the
+// moment; a question for its device ID is one update, as over TCP.
+void AnswerSnmp(int fd, Printer& printer, const std::string& address)
+{
+    std::uint8_t message[snmpsim::kMaxMessageBytes + 1];
+    sockaddr_storage peer = {};
+    socklen_t peerLength = sizeof peer;
+    const ssize_t got = recvfrom(fd, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&peer), &peerLength);
+    if (got <= 0)
+        return;
+    snmpsim::Asked asked;
+    const auto answer = snmpsim::Answer(
+        message, static_cast<std::size_t>(got),
+        [&] {
+            bool deviceID = false;
+            for (const snmpsim::Oid& name : asked.names) {
+                const std::string text = snmpsim::OidText(name);
+                deviceID = deviceID || text.rfind("1.3.6.1.4.1.11.2.3.9.1.1.7", 0) == 0 ||
+                    text.rfind("1.3.6.1.4.1.2699.1.2.1.2.1.1.3", 0) == 0;
+            }
+            return PrinterTable(printer.DeviceID(deviceID), address);
+        },
+        &asked);
+    if (answer)
+        sendto(fd, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
+    std::string line = "trv-disc-printer-sim: snmp " + (asked.kind.empty() ? std::string("(unread)") : asked.kind);
+    for (const snmpsim::Oid& name : asked.names)
+        line += " " + snmpsim::OidText(name);
+    std::fprintf(stderr, "%s%s\n", line.c_str(), answer ? "" : " (no answer)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     long delayMs = 0;
-    if (argc > 2 && std::strcmp(argv[1], "--answer-delay") == 0) {
-        char* end = nullptr;
-        delayMs = std::strtol(argv[2], &end, 10);
-        if (*argv[2] == '\0' || *end != '\0' || delayMs < 0 || delayMs > 10000) {
-            std::fprintf(stderr, "trv-disc-printer-sim: not a delay of 0 to 10000 ms: %s\n", argv[2]);
-            return 2;
+    std::string addressText = "127.0.0.1";
+    bool snmp = false;
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
+        if (std::strcmp(argv[1], "--snmp") == 0) {
+            snmp = true;
+        } else if (argc > 2 && std::strcmp(argv[1], "--address") == 0) {
+            addressText = argv[2];
+            --argc, ++argv;
+        } else if (argc > 2 && std::strcmp(argv[1], "--answer-delay") == 0) {
+            char* end = nullptr;
+            delayMs = std::strtol(argv[2], &end, 10);
+            if (*argv[2] == '\0' || *end != '\0' || delayMs < 0 || delayMs > 10000) {
+                std::fprintf(stderr, "trv-disc-printer-sim: not a delay of 0 to 10000 ms: %s\n", argv[2]);
+                return 2;
+            }
+            --argc, ++argv;
+        } else {
+            break;
         }
-        argv += 2;
-        argc -= 2;
     }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: trv-disc-printer-sim [--answer-delay MS] SCENARIO [PORT]\n");
+        std::fprintf(stderr,
+                     "usage: trv-disc-printer-sim [--answer-delay MS] [--address IPV4] [--snmp] SCENARIO [PORT]\n");
+        return 2;
+    }
+    in_addr on{};
+    if (inet_pton(AF_INET, addressText.c_str(), &on) != 1) {
+        std::fprintf(stderr, "trv-disc-printer-sim: not an IPv4 address: %s\n", addressText.c_str());
         return 2;
     }
     std::string error;
@@ -197,9 +275,16 @@ int main(int argc, char** argv)
         return 2;
     }
     int bound = 0;
-    const int listener = Listen(static_cast<int>(port), bound);
+    const int listener = Listen(on, static_cast<int>(port), bound);
     if (listener < 0) {
-        std::fprintf(stderr, "trv-disc-printer-sim: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));
+        std::fprintf(stderr, "trv-disc-printer-sim: cannot listen on %s:%ld: %s\n", addressText.c_str(), port,
+                     std::strerror(errno));
+        return 1;
+    }
+    const int agent = snmp ? ListenSnmp(on) : -1;
+    if (snmp && agent < 0) {
+        std::fprintf(stderr, "trv-disc-printer-sim: cannot answer SNMP on %s:161: %s\n", addressText.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     struct sigaction action = {};
@@ -207,7 +292,7 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    std::printf("socket://127.0.0.1:%d/\n", bound);
+    std::printf("socket://%s:%d/\n", addressText.c_str(), bound);
     std::fflush(stdout);
 
     Printer printer(scenario);
@@ -215,14 +300,16 @@ int main(int argc, char** argv)
     std::vector<Connection> connections;
     while (!stopping) {
         std::vector<pollfd> ready = {
-            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}};
+            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}, {agent, POLLIN, 0}};
         for (const Connection& c : connections)
             ready.push_back({c.fd, POLLIN, 0});
         if (poll(ready.data(), ready.size(), 100) <= 0)
             continue;
+        if (ready[1].revents & POLLIN)
+            AnswerSnmp(agent, printer, addressText);
         std::vector<Connection> kept;
-        for (std::size_t i = 1; i < ready.size(); ++i) {
-            Connection c = connections[i - 1];
+        for (std::size_t i = 2; i < ready.size(); ++i) {
+            Connection c = connections[i - 2];
             if (ready[i].revents == 0) {
                 kept.push_back(c);
                 continue;
@@ -260,5 +347,7 @@ int main(int argc, char** argv)
     for (const Connection& c : connections)
         ::close(c.fd);
     ::close(listener);
+    if (agent >= 0)
+        ::close(agent);
     return 0;
 }

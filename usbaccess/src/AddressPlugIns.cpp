@@ -18,7 +18,7 @@
 namespace si {
 namespace {
 
-constexpr const char* kPlugInFolder = "/Library/Application Support/TRV/cia/URI";
+constexpr const char* kPlugInFolder = TRV_SI_ADDRESS_PLUGINS_DIR;  // cmake/TRVApplications.cmake
 constexpr std::size_t kMaxPlugIns = 256;
 
 // The translator interface: the IUnknown entries, then translate and free.

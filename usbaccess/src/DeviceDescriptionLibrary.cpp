@@ -12,8 +12,10 @@
 namespace si {
 namespace {
 
-constexpr const char* kResourceFolder = "/Library/Frameworks/TRVServicesInterface.framework/Resources";
-constexpr const char* kDescriptionsFolder = "/Library/Application Support/TRV/cia/Device Descriptions";
+// The build names them (TRV_SI_RESOURCES_DIR, TRV_SI_DESCRIPTIONS_DIR in
+// cmake/TRVApplications.cmake), where the install puts them.
+constexpr const char* kResourceFolder = TRV_SI_RESOURCES_DIR;
+constexpr const char* kDescriptionsFolder = TRV_SI_DESCRIPTIONS_DIR;
 constexpr std::size_t kMaxFolderEntries = 4096;
 
 std::string Root() {

@@ -5,6 +5,7 @@
 #include "AddressText.h"
 #include "CocoaWrapper.h"
 #include "Device.h"
+#include "DeviceDescriptionLibrary.h"
 #include "DiscoveryThread.h"
 #include "USBDevice.h"
 
@@ -146,9 +147,8 @@ TEST_F(AttachedPrinters, Dot4InterfacesOfAPrinter) {
 TEST_F(AttachedPrinters, DiscoveryThreadRunsInsideAnAutoreleasePool) {
   ASSERT_TRUE(LoadCocoaWrapper());
   // The stand-in bundle counts its open pools.
-  const std::string executable = std::string(std::getenv("TRV_SERVICES_ROOT")) +
-                                 "/Library/Frameworks/TRVServicesInterface.framework/Resources/"
-                                 "CocoaWrapper.bundle/Contents/MacOS/CocoaWrapper";
+  const std::string executable =
+      DescriptionSources::System().resources + "/CocoaWrapper.bundle/Contents/MacOS/CocoaWrapper";
   void* wrapper = dlopen(executable.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_TRUE(wrapper) << dlerror();
   using Count = int (*)();

@@ -17,7 +17,9 @@
 # device description and the device-access library's resources where the
 # installed library reads them, with which a program on the installed core
 # opens the printer's print channel on the simulated USB bus (and without
-# which it cannot).
+# which it cannot), and the core's network plug-in with which it resolves
+# the simulated printer on the network (its device ID from its SNMP agent)
+# and sends to its print port.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -83,11 +85,13 @@ usage=$(QT_QPA_PLATFORM=offscreen "$stage$dialog" 2>&1) || status=$?
 [ "$status" -eq 2 ] || fail "the installed print dialog ended with $status: $usage"
 case "$usage" in *"usage: trv-print-dialog QUEUE [FILE]"*) ;; *) fail "no usage from the print dialog: $usage" ;; esac
 
-# The device-access library reads below "/" (no TRV_SERVICES_ROOT set).
-descriptions="/Library/Application Support/TRV/cia/Device Descriptions"
+# The device-access library reads below "/" (no TRV_SERVICES_ROOT set);
+# nothing is installed in a /Library tree, which Linux has not.
+[ ! -e "$stage/Library" ] || fail "the install writes /Library: $(cd "$stage" && find Library | head -3)"
+descriptions="/usr/share/trv/cia/Device Descriptions"
 cmp -s "$stage$descriptions/Varnholt_Quenby.plist" "$(dirname "$0")/../../../data/DeviceDescriptions/Varnholt_Quenby.plist" ||
   fail "the disc printer's device description is not in $descriptions"
-[ -f "$stage/Library/Frameworks/TRVServicesInterface.framework/Resources/qvio_lib.xml" ] ||
+[ -f "$stage/usr/share/trv/services/qvio_lib.xml" ] ||
   fail "no device-access resources where the installed library reads them"
 # With the stage standing for "/": the build's device-model tool on the
 # installed core, whose USB plug-in loads the installed library, sends a
@@ -121,6 +125,37 @@ PLIST
   cmp -s "$bus/written" "$bus/job" || fail "the USB printer did not get the file"
   mkdir "$bus/bare"
   if send "$bus/bare" >/dev/null 2>&1; then fail "the print channel opened without the device description"; fi
+fi
+
+# The core's network plug-in, in a network namespace of this test (root):
+# a socket:// service of the simulated printer, whose SNMP agent gives the
+# device ID, resolves and its print channel's bytes reach the printer (a
+# printer that answers nothing: installed_suite).
+simulator=$build/testsupport/trv-disc-printer-sim
+if [ "$(id -u)" -eq 0 ] && [ -x "$simulator" ] && unshare -n true 2>/dev/null; then
+  export stage apps dm simulator bus
+  unshare -n sh -c '
+    set -eu
+    fail() { echo "FAIL: $*" >&2; exit 1; }
+    ip link set lo up
+    cat > "$bus/network.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>device-id</key><string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:N1;</string>
+<key>data-channel</key><dict><key>record</key><string>$bus/network-written</string></dict></dict></plist>
+PLIST
+    "$simulator" --snmp "$bus/network.plist" > "$bus/network-uri" 2> "$bus/network-sim.log" &
+    sim=$!
+    trap "kill $sim" EXIT
+    for _ in $(seq 50); do [ -s "$bus/network-uri" ] && break; sleep 0.1; done
+    uri=$(head -1 "$bus/network-uri")
+    dm() { LD_LIBRARY_PATH="$stage$apps/Frameworks/Core.framework/Contents/MacOS" "$dm" "$@"; }
+    dm resolve "$uri" > "$bus/resolved" 2>&1 || fail "the installed core does not resolve $uri: $(cat "$bus/resolved")"
+    grep -q "state 1 vendor Varnholt model Quenby" "$bus/resolved" ||
+      fail "the installed core did not resolve $uri to the printer of its device ID: $(cat "$bus/resolved")"
+    dm send "$uri" "$bus/job" > "$bus/sent" 2>&1 || fail "the installed core cannot send to $uri: $(cat "$bus/sent")"
+    for _ in $(seq 50); do cmp -s "$bus/network-written" "$bus/job" && break; sleep 0.1; done
+    cmp -s "$bus/network-written" "$bus/job" || fail "the network printer did not get the file"
+  ' || fail "the network plug-in of the installed core"
 fi
 
 supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool

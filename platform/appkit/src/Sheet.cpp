@@ -1,5 +1,6 @@
 #include "AppKit/Sheet.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -27,15 +28,39 @@ std::map<const QWidget*, WindowSheets>& Windows() {
   return windows;
 }
 
+// Centred under the window's title.
+void Place(const QWidget* window, QWidget* sheet) {
+  const QRect frame = window->geometry();
+  sheet->move(frame.x() + (frame.width() - sheet->width()) / 2, frame.y());
+}
+
+// Keeps a window's attached sheet in its place as the window moves or
+// changes size: also when the window manager first places a window whose
+// sheet was begun before (the window's position was not known yet).
+class Follower : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (QWidget* sheet = AttachedSheet(window)) Place(window, sheet);
+    }
+    return false;
+  }
+};
+
+Follower& SheetFollower() {
+  static Follower* follower = new Follower;
+  return *follower;
+}
+
 void Attach(QWidget* window, Entry entry) {
   QWidget* sheet = entry.sheet;
   Windows()[window].attached = std::move(entry);
   sheet->setParent(window, Qt::Sheet);
   sheet->setWindowModality(Qt::WindowModal);
   sheet->adjustSize();
-  // Centred under the window's title.
-  const QRect frame = window->geometry();
-  sheet->move(frame.x() + (frame.width() - sheet->width()) / 2, frame.y());
+  Place(window, sheet);
+  window->installEventFilter(&SheetFollower());
   sheet->show();
   sheet->raise();
 }
@@ -52,6 +77,7 @@ void AttachNext(QWidget* window) {
       return;
     }
   }
+  window->removeEventFilter(&SheetFollower());
   Windows().erase(found);
 }
 

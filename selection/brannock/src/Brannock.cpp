@@ -21,13 +21,13 @@ OBJC_REGISTER_CLASS(kBrannockClass,
 
 namespace {
 
-constexpr char kLocalServer[] = "127.0.0.1";
-constexpr int kLocalPort = 631;
 constexpr int kConnectMilliseconds = 30000;
 
+// The scheduler the system names, as every CUPS client finds it: CUPS_SERVER,
+// else the client configuration's ServerName, else the local domain socket
+// (or localhost where there is none); its port likewise (IPP_PORT, 631).
 http_t* ConnectLocalServer() {
-  return httpConnect2(kLocalServer, kLocalPort, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
-                      kConnectMilliseconds, nullptr);
+  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMilliseconds, nullptr);
 }
 
 // The charset and language attributes every request starts with.

@@ -1,5 +1,6 @@
 // The local print queues when the print system is CUPS: everything comes
-// fresh from the local server (127.0.0.1:631) by IPP on each call; queues
+// fresh from the local scheduler (the one CUPS_SERVER, the client
+// configuration or the domain socket names) by IPP on each call; queues
 // whose device is a "file" URI get the printer URI their PPD's address list
 // names. Nothing is kept between calls.
 #ifndef BRANNOCK_BRANNOCK_H
