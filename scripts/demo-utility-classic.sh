@@ -15,8 +15,10 @@
 # status alert for the critical state (its title and the window's are
 # printed);
 # the same window out of ink; then, started with
-# no printer to reopen, the utility hands over to the selector after 5 s
-# (printed, and the selector's picture).
+# no printer to reopen while the printer is plugged in, the utility's window
+# on it after 5 s (and its recent printer kept at quit, printed); with none
+# plugged in either, the hand-over to the selector after 5 s (printed, and
+# the selector's picture).
 #   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
 # Needs root, Xvfb, xdotool, xwininfo and xwd (scripts/setup-deps.sh). Build
 # first: qv-utility-classic DiscPrintingSettingsTask qv-printer-selector Brannock
@@ -184,9 +186,37 @@ xdotool key Escape Escape
 sleep 1
 stop_programs
 
-# Started bare, with no launch event and no recent printer: after 5 s the
-# selector comes up and the utility ends.
+# Started bare (as its desktop entry starts it), with no launch event and
+# no recent printer, while the printer is plugged in: after 5 s the window
+# opens on it. Quit, it keeps the printer as its most recent one.
 rm -rf "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME"
+start=$(date +%s)
+"$classic/Contents/MacOS/qv-utility-classic" &
+bare=$!
+started "$bare"
+utility=$(timeout 30 xdotool search --sync --onlyvisible --pid "$bare" --name '^QV Utility Classic$' | head -1)
+shown=$(date +%s)
+xdotool windowmove "$utility" 40 40
+# (its disc task reads the printer's settings, as above)
+sleep 26
+shot "$utility" "$TRV_DEMO_OUT/classic-plugged-in.png"
+for _ in $(seq 30); do
+  xdotool windowfocus --sync "$utility" key ctrl+q 2>/dev/null || true
+  sleep 1
+  kill -0 "$bare" 2>/dev/null || break
+done
+echo "demo-utility-classic: bare start with the printer plugged in opened its window after $((shown - start)) s;" \
+  "recent printer kept: $(grep -aq 'usb://Varnholt/Quenby?serial=DEMO1' "$XDG_CONFIG_HOME/com.qv.UtilityClassic.plist" &&
+    echo yes || echo no)"
+stop_programs
+
+# Started bare with no printer plugged in (an empty bus) and no recent
+# printer: after 5 s the selector comes up and the utility ends.
+rm -rf "$XDG_CONFIG_HOME"
+printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+  '<plist version="1.0"><dict><key>Devices</key><array/></dict></plist>' > "$work/empty-bus.plist"
+export TRV_USB_SCENARIO=$work/empty-bus.plist
 start=$(date +%s)
 "$classic/Contents/MacOS/qv-utility-classic" &
 bare=$!

@@ -25,15 +25,17 @@
 #include "DiscTask/KLDTaskConfiguration.h"
 #include "DiscTask/KLDTransportPrinterConnection.h"
 
+namespace disctask {
+
 namespace {
 
-class KLDDiscPrintingSettingsTask : public KLDTaskController {
+class KLDDiscPrintingSettingsTask : public kld::KLDTaskController {
 public:
     ~KLDDiscPrintingSettingsTask() override { delete page_.data(); }
 
     bool initWithPrinterConnection(objc::Object* connection) override
     {
-        auto* transport = dynamic_cast<KLDTransportConnection*>(connection);
+        auto* transport = dynamic_cast<kld::KLDTransportConnection*>(connection);
         if (!transport || !KLDTaskController::initWithPrinterConnection(connection))
             return false;
         printer_ = std::make_unique<disctask::KLDTransportPrinterConnection>(transport->transport());
@@ -77,7 +79,7 @@ public:
     }
     bool isBusy() override { return page_ && page_->isTransferring(); }
     bool isChanged() override { return page_ && page_->isChanged(); }
-    void apply(objc::Object*, KLDTaskApplyDelegate* delegate, objc::Object* userInfo) override
+    void apply(objc::Object*, kld::KLDTaskApplyDelegate* delegate, objc::Object* userInfo) override
     {
         if (!page_) {
             if (delegate)
@@ -122,3 +124,5 @@ OBJC_REGISTER_CLASS(gKLDDiscPrintingSettingsTask,
                      {}});
 
 }  // namespace
+
+}  // namespace disctask

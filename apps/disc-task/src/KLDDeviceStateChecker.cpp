@@ -19,8 +19,8 @@ std::optional<int> KLDDeviceStateChecker::StatusFieldState(const std::string& de
     const std::size_t field = deviceID.find(";S:");
     if (field == std::string::npos || deviceID.size() < field + 3 + 16)
         return std::nullopt;
-    const int high = HexDigitValue(deviceID[field + 3 + 14]);
-    const int low = HexDigitValue(deviceID[field + 3 + 15]);
+    const int high = kld::HexDigitValue(deviceID[field + 3 + 14]);
+    const int low = kld::HexDigitValue(deviceID[field + 3 + 15]);
     if (high < 0 || low < 0)
         return std::nullopt;
     return high * 16 + low;

@@ -65,7 +65,8 @@ struct Page {
         task->setLocalizer([](const QString& key) {
             return key == "NumberNotInRangeErrorExplanation" ? QStringLiteral("between %d and %d") : key;
         });
-        for (const auto name : {kKLDCriticalTaskWillStartNotification, kKLDCriticalTaskDidFinishNotification}) {
+        for (const auto name :
+             {kld::kKLDCriticalTaskWillStartNotification, kld::kKLDCriticalTaskDidFinishNotification}) {
             __CFOwner<CFStringRef> cfName(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
                                                                   static_cast<CFIndex>(name.size()),
                                                                   kCFStringEncodingUTF8, false));
@@ -80,7 +81,7 @@ struct Page {
         char text[64] = "";
         CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
         static_cast<Page*>(observer)->notifications +=
-            text == kKLDCriticalTaskWillStartNotification ? "start " : "finish ";
+            text == kld::kKLDCriticalTaskWillStartNotification ? "start " : "finish ";
     }
     void set(int top, int left, int inner, int outer)
     {

@@ -74,8 +74,8 @@ TEST(ToolThread, ReadsAndStoresOverTheWindowsTransportBesideTheMainThread)
                            "</dict></plist>\n");
     testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
     ASSERT_NE(printer.port(), 0);
-    std::shared_ptr<KLDTransport> transport =
-        KLDTransport::transportWithDeviceInfo(*KLDDeviceInfo::deviceInfoWithURI(printer.uri()));
+    std::shared_ptr<kld::KLDTransport> transport =
+        kld::KLDTransport::transportWithDeviceInfo(*kld::KLDDeviceInfo::deviceInfoWithURI(printer.uri()));
     ASSERT_TRUE(transport);
     KLDTransportPrinterConnection connection(transport);
 

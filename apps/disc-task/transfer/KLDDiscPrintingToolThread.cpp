@@ -64,7 +64,7 @@ void KLDDiscPrintingToolThread::beginSettingsRetrieving()
             outer_ = outer;
         }
     }
-    fireTask(kRetrieveTask, done ? 1 : 0);
+    fireTask(kRetrieveTask, done ? kDone : kFailed);
 }
 
 void KLDDiscPrintingToolThread::beginSettingsApplying()
@@ -75,7 +75,7 @@ void KLDDiscPrintingToolThread::beginSettingsApplying()
     auto printer = KLDVarnholtPrinter::printerWithSerialNumber(connection ? connection->serialNumber() : "");
     printer->setConnection(connection);
     const bool done = printer->storeOffsetsTop(top, left) && printer->storeDiametersInner(inner_, outer_);
-    fireTask(kApplyTask, done ? 1 : 0);
+    fireTask(kApplyTask, done ? kDone : kFailed);
 }
 
 }  // namespace disctask

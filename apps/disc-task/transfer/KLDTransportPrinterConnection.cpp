@@ -11,7 +11,7 @@ constexpr double kWriteSeconds = 10.0;
 
 }  // namespace
 
-KLDTransportPrinterConnection::KLDTransportPrinterConnection(std::shared_ptr<KLDTransport> transport)
+KLDTransportPrinterConnection::KLDTransportPrinterConnection(std::shared_ptr<kld::KLDTransport> transport)
     : transport_(std::move(transport)), channel_(transport_)
 {
 }
@@ -29,31 +29,31 @@ std::string KLDTransportPrinterConnection::serialNumber()
 
 bool KLDTransportPrinterConnection::Channel::isOpen() const
 {
-    ::KLDPrintChannel* channel = transport_->printChannel();
+    kld::KLDPrintChannel* channel = transport_->printChannel();
     return channel && channel->isOpen();
 }
 
 bool KLDTransportPrinterConnection::Channel::open()
 {
-    ::KLDPrintChannel* channel = transport_->printChannel();
+    kld::KLDPrintChannel* channel = transport_->printChannel();
     return channel && channel->open();
 }
 
 void KLDTransportPrinterConnection::Channel::close()
 {
-    if (::KLDPrintChannel* channel = transport_->printChannel())
+    if (kld::KLDPrintChannel* channel = transport_->printChannel())
         channel->close();
 }
 
 bool KLDTransportPrinterConnection::Channel::write(std::string_view bytes)
 {
-    ::KLDPrintChannel* channel = transport_->printChannel();
+    kld::KLDPrintChannel* channel = transport_->printChannel();
     return channel && channel->write(bytes.data(), bytes.size(), kWriteSeconds);
 }
 
 long KLDTransportPrinterConnection::Channel::read(char* buffer, std::size_t capacity, std::chrono::milliseconds timeout)
 {
-    ::KLDPrintChannel* channel = transport_->printChannel();
+    kld::KLDPrintChannel* channel = transport_->printChannel();
     return channel ? channel->read(buffer, capacity, static_cast<double>(timeout.count()) / 1000.0) : -1;
 }
 

@@ -6,6 +6,8 @@
 
 #include "KLDCommonLib/KLDAppleEventListener.h"
 
+using namespace kld;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > 64 * 1024)

@@ -7,6 +7,8 @@
 #include "KLDCommonLib/KLDDebugReport.h"
 #include "KLDCommonLib/KLDRawDeviceIDParser.h"
 
+using namespace kld;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > launchevent::kMaxEventBytes)

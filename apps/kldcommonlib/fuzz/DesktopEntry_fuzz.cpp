@@ -6,6 +6,8 @@
 
 #include "KLDCommonLib/KLDDesktopEntry.h"
 
+using namespace kld;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto entry = KLDDesktopEntryFromText(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -6,6 +6,8 @@
 
 #include "KLDCommonLib/KLDQueues.h"
 
+using namespace kld;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::istringstream ppd(std::string(reinterpret_cast<const char*>(data), size));

@@ -11,6 +11,8 @@
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
+using namespace kld;
+
 namespace {
 
 std::string Describe(const std::vector<KLDSmartGroupRef>& groups)

@@ -5,6 +5,8 @@
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDFunctions.h"
 
+namespace kld {
+
 namespace {
 
 std::string Value(const std::map<std::string, std::string>& pairs, const char* key)
@@ -155,3 +157,5 @@ void KLDAppleEventListener::handleEventAction(const launchevent::Event& event)
     if (arguments && arguments->type == launchevent::kTypeList)
         options_.actionArguments = arguments->items;
 }
+
+}  // namespace kld

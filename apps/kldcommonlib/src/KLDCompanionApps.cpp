@@ -17,6 +17,8 @@
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDDesktopEntry.h"
 
+namespace kld {
+
 namespace {
 
 constexpr const char* kEntryPrefix = "qv-companion-";
@@ -303,3 +305,5 @@ bool KLDCompanionApps::createLink(const std::string& folder, const std::string& 
         return false;
     return symlink(destination.c_str(), link.c_str()) == 0;
 }
+
+}  // namespace kld

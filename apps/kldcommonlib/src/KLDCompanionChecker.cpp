@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace kld {
+
 namespace {
 
 bool Differ(const timespec& a, const timespec& b)
@@ -70,3 +72,5 @@ void KLDCompanionChecker::stop()
     if (thread_.joinable())
         thread_.join();
 }
+
+}  // namespace kld

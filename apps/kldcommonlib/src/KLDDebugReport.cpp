@@ -4,6 +4,8 @@
 
 #include "KLDCommonLib/KLDRawDeviceIDParser.h"
 
+namespace kld {
+
 namespace {
 
 std::string AsUTF8(std::string text)
@@ -124,3 +126,5 @@ std::optional<std::string> KLDRequestDebugReport(const std::string& socketPath, 
         return std::nullopt;
     return data->text;
 }
+
+}  // namespace kld

@@ -2,6 +2,8 @@
 
 #include <LaunchEvent/LaunchEvent.h>
 
+namespace kld {
+
 namespace {
 
 constexpr std::string_view kGroup = "[Desktop Entry]";
@@ -164,3 +166,5 @@ std::optional<KLDDesktopEntry> KLDDesktopEntryFromText(std::string_view text)
         return std::nullopt;
     return entry;
 }
+
+}  // namespace kld

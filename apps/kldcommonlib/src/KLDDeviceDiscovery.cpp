@@ -11,6 +11,8 @@
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDConstants.h"
 
+namespace kld {
+
 struct KLDDeviceDiscovery::Engine : ADMDiscoveryDelegate {
     explicit Engine(Handler handler) : found(std::move(handler)) {}
 
@@ -70,3 +72,5 @@ void KLDDeviceDiscovery::stop()
     engine_->factory->release();
     engine_->factory = nullptr;
 }
+
+}  // namespace kld

@@ -6,6 +6,8 @@
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDFunctions.h"
 
+namespace kld {
+
 namespace {
 
 std::string Unescape(std::string_view text)
@@ -83,3 +85,5 @@ int KLDDeviceInfo::connectionType() const
         return kAppleTalk;
     return kNetwork;
 }
+
+}  // namespace kld

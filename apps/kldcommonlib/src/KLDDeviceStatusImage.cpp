@@ -4,6 +4,8 @@
 
 #include "KLDCommonLib/KLDConstants.h"
 
+namespace kld {
+
 bool KLDDeviceHasLivePrintQueue(const KLDDeviceInfo& device)
 {
     const KLDDeviceRecord& record = device.infoDictionary();
@@ -14,3 +16,5 @@ std::size_t KLDDeviceStatusImageIndex(const KLDDeviceInfo& device, bool availabl
 {
     return (available ? 0 : 1) + (KLDDeviceHasLivePrintQueue(device) ? 2 : 0) + (highlighted && available ? 4 : 0);
 }
+
+}  // namespace kld

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace kld {
+
 namespace {
 
 std::mutex sinkLock;
@@ -78,3 +80,5 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+}  // namespace kld

@@ -9,6 +9,8 @@
 
 #include "KLDCommonLib/KLDConstants.h"
 
+namespace kld {
+
 namespace {
 
 CFStringRef NotificationName(std::string_view name)
@@ -159,3 +161,5 @@ void KLDPostponedActionManager::release(std::vector<WaitingAction>& actions)
             waiting.object->release();
     actions.clear();
 }
+
+}  // namespace kld

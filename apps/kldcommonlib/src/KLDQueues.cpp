@@ -12,6 +12,8 @@
 #include "CFOwner.h"
 #include "CFStringText.h"
 
+namespace kld {
+
 namespace {
 
 // A printer object released when the holder goes.
@@ -205,3 +207,5 @@ KLDQueueLookup KLDSystemQueueLookup()
 {
     return KLDQueueLookup{SystemURIWithQueueID, QueueIDsForSystemURI, PrinterNameWithQueueID};
 }
+
+}  // namespace kld

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace kld {
+
 std::optional<KLDRawDeviceIDParser> KLDRawDeviceIDParser::withDeviceIDString(const std::optional<std::string>& deviceID)
 {
     if (!deviceID)
@@ -42,3 +44,5 @@ KLDRawDeviceIDParser::KLDRawDeviceIDParser(const std::string& deviceID)
         elements_.push_back({std::string(key), std::string(value)});
     }
 }
+
+}  // namespace kld

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kld {
+
 std::string KLDSmartGroup::name() const
 {
     return name_ ? *name_ : std::string("Smart Group");
@@ -37,3 +39,5 @@ void KLDSmartGroup::removeDevice(const KLDSmartGroupDeviceInfo* row)
     if (const auto index = indexOfDevice(row))
         devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(*index));
 }
+
+}  // namespace kld

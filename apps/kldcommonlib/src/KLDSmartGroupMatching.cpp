@@ -11,6 +11,8 @@
 #include "CFOwner.h"
 #include "KLDCommonLib/KLDSmartGroup.h"
 
+namespace kld {
+
 namespace {
 
 struct Found {
@@ -162,3 +164,5 @@ bool KLDSmartGroup::deviceIsSuitableForRules(const KLDDeviceInfo& device, const 
     }
     return true;
 }
+
+}  // namespace kld

@@ -8,6 +8,8 @@
 #include "CFOwner.h"
 #include "CFStringText.h"
 
+namespace kld {
+
 namespace {
 
 constexpr const char* kName = "SmartGroupName";
@@ -173,3 +175,5 @@ std::vector<KLDSmartGroupRef> KLDSmartGroupsFromRecord(CFTypeRef record)
             groups.push_back(std::move(group));
     return groups;
 }
+
+}  // namespace kld

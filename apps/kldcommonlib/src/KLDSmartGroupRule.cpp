@@ -1,5 +1,7 @@
 #include "KLDCommonLib/KLDSmartGroupRule.h"
 
+namespace kld {
+
 KLDSmartGroupRule KLDSmartGroupRule::withValueType(std::int32_t property, std::int32_t criterion,
                                                    std::int32_t valueType)
 {
@@ -55,3 +57,5 @@ std::vector<KLDSmartGroupRule::Choice> KLDSmartGroupRule::valueTypesForProperty(
             {"kSmartGroupRuleValueTypeBonjour", kBonjour},
             {"kSmartGroupRuleValueTypeBluetooth", kBluetooth}};
 }
+
+}  // namespace kld

@@ -8,6 +8,8 @@
 #include "CFOwner.h"
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
+namespace kld {
+
 namespace {
 
 __CFOwner<CFStringRef> ApplicationID(const std::string& id)
@@ -128,3 +130,5 @@ bool KLDSmartGroupsManager::serializeSmartGroups() const
     CFPreferencesSetAppValue(DefaultsKey(), record.get(), id);
     return CFPreferencesAppSynchronize(id);
 }
+
+}  // namespace kld

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <utility>
 
+namespace kld {
+
 namespace {
 
 // One device-ID question while reconnecting, and the pause between two.
@@ -286,3 +288,5 @@ void KLDTransport::setConnectionSettings(CFDictionaryRef settings)
 {
     settings_ = __CFOwner<CFDictionaryRef>::Retained(settings);
 }
+
+}  // namespace kld

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kld {
+
 KLDTransportConnection* KLDTransportConnection::connectionWithTransport(std::shared_ptr<KLDTransport> transport)
 {
     return transport ? new KLDTransportConnection(std::move(transport)) : nullptr;
@@ -23,3 +25,5 @@ int KLDTransportConnection::connectionType() const
 {
     return transport_->connectionType();
 }
+
+}  // namespace kld

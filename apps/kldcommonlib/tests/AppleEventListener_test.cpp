@@ -10,6 +10,8 @@
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDFunctions.h"
 
+namespace kld {
+
 namespace {
 
 using launchevent::Event;
@@ -207,3 +209,5 @@ TEST_F(AppleEventListenerTest, EventsArriveThroughTheSocket)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -8,6 +8,8 @@
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDFunctions.h"
 
+namespace kld {
+
 namespace {
 
 TEST(CommonLibTest, SystemVersionIsTheDeviceModels)
@@ -65,3 +67,5 @@ TEST(CommonLibTest, TheLogGoesToItsSinkFormatted)
 }
 
 }  // namespace
+
+}  // namespace kld

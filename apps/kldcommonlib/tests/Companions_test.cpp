@@ -14,6 +14,8 @@
 #include "KLDCommonLib/KLDCompanionChecker.h"
 #include "KLDCommonLib/KLDDesktopEntry.h"
 
+namespace kld {
+
 namespace {
 
 TEST(DesktopEntryTest, ValuesAreEscapedAndReadBack)
@@ -197,3 +199,5 @@ TEST_F(CompanionsTest, FoldersAreWatchedUpToTheFirstMissingOne)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -9,6 +9,8 @@
 #include "KLDCommonLib/KLDDebugReport.h"
 #include "KLDCommonLib/KLDRawDeviceIDParser.h"
 
+namespace kld {
+
 namespace {
 
 using namespace std::string_literals;
@@ -106,3 +108,5 @@ TEST_F(DebugUtilityTest, AnAskerOfTheSameUserGetsTheActiveDevicesReport)
 }
 
 }  // namespace
+
+}  // namespace kld

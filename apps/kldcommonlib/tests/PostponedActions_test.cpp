@@ -16,6 +16,8 @@
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDPostponedActionManager.h"
 
+namespace kld {
+
 namespace {
 
 struct Item : objc::Object {
@@ -176,3 +178,5 @@ TEST(PostponedActionsTest, TheGuardDecidesWhenEachActionRuns)
 }
 
 }  // namespace
+
+}  // namespace kld

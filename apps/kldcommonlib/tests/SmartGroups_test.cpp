@@ -17,6 +17,8 @@
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 #include "KLDCommonLib/KLDSmartGroupsManager.h"
 
+namespace kld {
+
 namespace {
 
 using Rule = KLDSmartGroupRule;
@@ -290,3 +292,5 @@ TEST(DeviceStatusImageTest, TheRowsImageFollowsAvailabilityQueueAndHighlight)
 }
 
 }  // namespace
+
+}  // namespace kld

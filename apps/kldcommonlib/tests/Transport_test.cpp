@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace kld {
+
 namespace {
 
 const char* const kDeviceID = "MFG:Varnholt;MDL:Quenby;SN:S1;";
@@ -120,4 +122,31 @@ TEST(TransportTest, AReconnectAnswersDoneFailedOrAborted)
     }
 }
 
+// "Connecting to ..." waits 15 seconds at most unless told another time,
+// and a printer that stays silent ends the reconnect once its time is up,
+// not a pause later. (The simulated printer closes every connection at once
+// while it is silent, so each question fails at once: the bound on a
+// question's own wait is not reached here.)
+TEST(TransportTest, AReconnectAsksForAtMostItsTime)
+{
+    testsupport::TempFolder folder;
+    testsupport::WriteFile(folder / "scenario.plist",
+                           Scenario("<dict/><dict/><dict><key>silent</key><real>60</real></dict>"));
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+    std::shared_ptr<KLDTransport> transport = TransportOf(printer.uri());
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(transport->reconnectTimeout(), 15.0);
+    ASSERT_EQ(transport->modelName(), "Quenby");
+    ASSERT_FALSE(transport->deviceIDString());
+    transport->setReconnectTimeout(1.1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(transport->reconnect(), KLDTransport::kReconnectFailed);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 1.1);
+    EXPECT_LT(seconds, 1.1 + 0.3) << "the last pause outlasted the reconnect's time";
+}
+
 }  // namespace
+
+}  // namespace kld

@@ -136,6 +136,16 @@ std::string BonjourServiceName(const std::string& address)
     return address;
 }
 
+std::optional<std::string> ServiceNameInIPString(const std::optional<std::string>& ip)
+{
+    if (!ip)
+        return std::nullopt;
+    const std::string name = BonjourServiceName(*ip);
+    if (name.size() == ip->size())
+        return std::nullopt;
+    return WithoutPercentEscapes(name);
+}
+
 PrinterList::PrinterList(ModelCatalog& catalog, SavedPrinterStore& saved, int atModelMenuItems)
     : catalog_(catalog), saved_(saved), atModelMenuItems_(atModelMenuItems)
 {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ TEST_F(PrinterListTest, BonjourQueuesInEitherSpelling)
         one.PrinterLost(Printer({{"DeviceURI", c.uri}}));
         EXPECT_EQ(one.Table()[0]->availability, false) << c.uri;
     }
+}
+
+// A Bonjour printer's IP string names its service only before a service
+// suffix; a plain address names none.
+TEST(ServiceNameInIPString, UpToTheFirstSuffixTried)
+{
+    const struct {
+        std::optional<std::string> ip;
+        std::optional<std::string> service;
+    } cases[] = {
+        {std::nullopt, std::nullopt},
+        {"192.168.1.20", std::nullopt},
+        {"Plain%20Disc._ipp._tcp.local.", "Plain Disc"},
+        {"Desk._pdl-datastream._tcp", "Desk"},
+        {"A._printer._tcp.local._ipp._tcp.local.", "A._printer._tcp.local"},
+        {"._printer._tcp.local", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selector::ServiceNameInIPString(c.ip), c.service) << c.ip.value_or("(none)");
 }
 
 // The print system answers its queues keyed by name: listed in name order.

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace privhelper {
+
 namespace {
 
 // The helper as built, the same program with the stand-in pkexec, and that
@@ -490,3 +492,5 @@ TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
 }
 
 }  // namespace
+
+}  // namespace privhelper

@@ -24,6 +24,9 @@
 #include "KLDControllerTree.h"
 #include "KLDSmartGroupEditorHook.h"
 
+using namespace kld;
+using namespace kld::utility;
+
 namespace {
 
 std::optional<std::string> OwnBundleIdentifier()

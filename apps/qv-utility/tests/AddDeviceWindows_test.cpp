@@ -29,6 +29,8 @@
 #include "KLDDeviceListAccessOf.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 TEST(ManualAddWindowTest, OnlyAnAddressTheDeviceModelReadsJoinsTheList)
@@ -177,3 +179,5 @@ TEST(DiscoveryWindowTest, FindsTheSimulatedPrinterThroughTheDeviceModel)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -22,6 +22,8 @@
 #include "KLDApplicationController.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 struct Palette {
@@ -110,3 +112,5 @@ TEST(CompanionPaletteTest, QuittingWithChangesPendingAsksFirst)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -21,6 +21,8 @@
 #include "KLDMainHostController.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 int gPanesMade = 0;
@@ -294,3 +296,5 @@ TEST(ControllerTreeTest, TheWantedSizeIsThatOfThePanesShown)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

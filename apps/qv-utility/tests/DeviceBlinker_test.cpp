@@ -16,6 +16,8 @@
 #include "KLDOutlineRepresentationController.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 KLDDeviceInfo BlinkDevice(const char* uri)
@@ -97,3 +99,5 @@ TEST(DeviceBlinkerTest, TheAnimationThreadAsksTheGuiThreadToRepaint)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

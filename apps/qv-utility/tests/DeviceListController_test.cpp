@@ -35,10 +35,13 @@
 
 #include "KLDApplicationController.h"
 #include "KLDDeviceGroupsOutlineView.h"
+#include "KLDDeviceLaunching.h"
 #include "KLDDeviceSelection.h"
 #include "KLDDeviceSelectionViewController.h"
 #include "KLDMainHostController.h"
 #include "TestApplication.h"
+
+namespace kld::utility {
 
 namespace {
 
@@ -288,7 +291,7 @@ TEST(DeviceListTest, AClickSelectsThroughTheGuardAndARefusalPutsThePreviousRowBa
     // group named in the launch options.
     ListRun::GuardOf(window)->answer = kKLDAllowChanges;
     KLDLaunchOptions none;
-    window->performSelectDevice(ListDevice("Beta"), none, "");
+    window->launching().performSelectDevice({ListDevice("Beta"), none, ""});
     EXPECT_TRUE(KLDSameItem(outline->selectedItem(), beta));
 }
 
@@ -303,7 +306,7 @@ TEST(DeviceListTest, TheWindowsDeviceStaysSelectedAsTheListReorders)
     KLDLaunchOptions none;
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
         SCOPED_TRACE(name);
-        window->performSelectDevice(ListDevice(name), none, "");
+        window->launching().performSelectDevice({ListDevice(name), none, ""});
         ASSERT_TRUE(window->windowDevice());
         EXPECT_EQ(window->windowDevice()->name(), name);
         EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice(name))));
@@ -335,7 +338,7 @@ TEST(DeviceListTest, RowsTheListSelectsItselfAreNotAnnouncedToTheWindow)
         name, nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
 
     KLDLaunchOptions none;
-    window->performSelectDevice(ListDevice("Beta"), none, "");
+    window->launching().performSelectDevice({ListDevice("Beta"), none, ""});
     EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice("Beta"))));
     // Alpha falls silent and moves below the selected row.
     run.controller.deviceSelection()->setAvailability(ListDevice("Alpha"), false);
@@ -552,3 +555,5 @@ TEST(DeviceListTest, TheDebugReportIsTheActiveWindowsDeviceOrNone)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

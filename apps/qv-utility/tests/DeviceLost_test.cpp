@@ -56,6 +56,8 @@
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
 #include "KLDControllerTree.h"
+#include "KLDDeviceLaunching.h"
+#include "KLDDeviceReachability.h"
 #include "KLDIconGroupsView.h"
 #include "KLDMainHostController.h"
 #include "KLDMonitorController.h"
@@ -64,6 +66,8 @@
 #include "KLDTaskViewController.h"
 #include "KLDTasksHostController.h"
 #include "TestApplication.h"
+
+namespace kld::utility {
 
 namespace {
 
@@ -104,8 +108,8 @@ struct Fixture {
     // strip) when a schema is given.
     __CFOwner<CFDictionaryRef> schema;
     appkit::NSUserDefaults defaults;
-    __CFOwner<CFDictionaryRef> configurations{KLDCopyModelConfigurationsAtPath(
-        QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
+    __CFOwner<CFDictionaryRef> configurations{
+        KLDCopyModelConfigurationsAtPath(testsupport::SourcePath("data/Utility/ModelConfigurations.plist"))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
     std::vector<bool> replies;  // to a quit put off
@@ -220,15 +224,15 @@ TEST(DeviceLostTest, TheUnavailabilitySheetOffersToReconnectOrToSelectAnother)
         EXPECT_EQ(AlertOf(window)->text(), "kDeviceUnavailabilityAlertTitleKey");
         Press(AlertOf(window), row.press);
         if (*row.press == 'k' && std::string(row.press).find("Reconnect") != std::string::npos) {
-            ASSERT_NE(window->connectWindow(), nullptr);
-            EXPECT_EQ(appkit::AttachedSheet(window->window()), window->connectWindow()->window());
-            EXPECT_TRUE(window->connectWindow()->isProgressRunning());
-            EXPECT_TRUE(window->connectWindow()->isAbortEnabled());
-            EXPECT_EQ(window->connectWindow()->message(), "ConnectingMessage");
+            ASSERT_NE(window->reachability().connectWindow(), nullptr);
+            EXPECT_EQ(appkit::AttachedSheet(window->window()), window->reachability().connectWindow()->window());
+            EXPECT_TRUE(window->reachability().connectWindow()->isProgressRunning());
+            EXPECT_TRUE(window->reachability().connectWindow()->isAbortEnabled());
+            EXPECT_EQ(window->reachability().connectWindow()->message(), "ConnectingMessage");
             if (row.abort)
-                window->connectWindow()->window()->findChild<QPushButton*>()->click();
-            ASSERT_TRUE(RunUntil([&] { return !window->isReconnecting(); }, 20000));
-            EXPECT_EQ(window->connectWindow(), nullptr);
+                window->reachability().connectWindow()->window()->findChild<QPushButton*>()->click();
+            ASSERT_TRUE(RunUntil([&] { return !window->reachability().isReconnecting(); }, 20000));
+            EXPECT_EQ(window->reachability().connectWindow(), nullptr);
         }
         QApplication::processEvents();
         EXPECT_EQ(f.notifications["KLDDeviceDidReconnectNotification without device"], row.reconnected);
@@ -239,7 +243,7 @@ TEST(DeviceLostTest, TheUnavailabilitySheetOffersToReconnectOrToSelectAnother)
         if (!row.hasDevice) {
             EXPECT_EQ(f.notifications["KLDUtilityWindowControllerDidSelectDeviceNotification without device"], 1);
             EXPECT_FALSE(window->printerConnection());
-            EXPECT_FALSE(window->isWaitingForDevice()) << "no device to wait for";
+            EXPECT_FALSE(window->reachability().isWaitingForDevice()) << "no device to wait for";
         }
     }
 }
@@ -259,11 +263,11 @@ TEST(DeviceLostTest, AWindowWithoutDeviceWaitsForTheOneChosenWhileSilent)
 
     // Chosen while silent: no connection is tried, the window waits and
     // connects once the device answers again.
-    window->deviceSelectionViewDidSelectDevice(device, "Office");
+    window->launching().deviceSelectionViewDidSelectDevice(device, "Office");
     EXPECT_FALSE(window->windowDevice());
-    EXPECT_TRUE(window->isWaitingForDevice());
+    EXPECT_TRUE(window->reachability().isWaitingForDevice());
     ASSERT_TRUE(RunUntil([&] { return window->windowDevice().has_value(); }));
-    EXPECT_FALSE(window->isWaitingForDevice());
+    EXPECT_FALSE(window->reachability().isWaitingForDevice());
     EXPECT_EQ(window->smartGroupName(), "Office");
     EXPECT_TRUE(f.controller.dataSource().isAvailable(device));
 
@@ -271,11 +275,11 @@ TEST(DeviceLostTest, AWindowWithoutDeviceWaitsForTheOneChosenWhileSilent)
     const KLDDeviceInfo gone = *KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1:1/");
     f.controller.dataSource().addDevices({gone});
     f.controller.dataSource().setAvailability(gone, false);
-    window->deviceSelectionViewDidSelectDevice(gone, "");
+    window->launching().deviceSelectionViewDidSelectDevice(gone, "");
     EXPECT_FALSE(window->windowDevice());
-    EXPECT_TRUE(window->isWaitingForDevice());
+    EXPECT_TRUE(window->reachability().isWaitingForDevice());
     f.controller.dataSource().removeDevices({gone});
-    EXPECT_TRUE(RunUntil([&] { return !window->isWaitingForDevice(); }, 3000));
+    EXPECT_TRUE(RunUntil([&] { return !window->reachability().isWaitingForDevice(); }, 3000));
     EXPECT_FALSE(window->windowDevice());
 }
 
@@ -549,3 +553,5 @@ TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
     EXPECT_FALSE(window->windowDevice());
     EXPECT_EQ(window->deviceConnection(), nullptr);
 }
+
+}  // namespace kld::utility

@@ -21,9 +21,13 @@
 #include <vector>
 
 #include "KLDConfig.h"
+#include "KLDLaunchActions.h"
+#include "KLDUnhideKeys.h"
 #include "KLDUtilityWindowController.h"
 #include "KLDWebLinks.h"
 #include "TestApplication.h"
+
+namespace kld::utility {
 
 namespace {
 
@@ -96,16 +100,16 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
         KLDLaunchOptions options;
         options.action = row.action;
         options.actionArguments = row.arguments;
-        window->applyLaunchOptions(options);
+        window->launchActions().applyLaunchOptions(options);
         EXPECT_EQ(selections, before + 1);
-        ASSERT_TRUE(window->selectedTask());
-        EXPECT_EQ(window->selectedTask()->pluginName, row.plugin);
-        ASSERT_EQ(window->selectedTask()->invocation != nullptr, row.hasInvocation);
+        ASSERT_TRUE(window->launchActions().selectedTask());
+        EXPECT_EQ(window->launchActions().selectedTask()->pluginName, row.plugin);
+        ASSERT_EQ(window->launchActions().selectedTask()->invocation != nullptr, row.hasInvocation);
         if (!row.hasInvocation)
             continue;
         KLDObjectOwner<TaskPrincipal> task(static_cast<TaskPrincipal*>(objc::class_createInstance(gTaskPrincipal)));
         testing::internal::CaptureStderr();
-        const bool invoked = window->selectedTask()->invocation->invokeWithTarget(task.get());
+        const bool invoked = window->launchActions().selectedTask()->invocation->invokeWithTarget(task.get());
         const std::string refusal = testing::internal::GetCapturedStderr();
         EXPECT_EQ(invoked, *row.call != 0) << refusal;
         EXPECT_EQ(task->calls, *row.call ? std::vector<std::string>{row.call} : std::vector<std::string>{});
@@ -162,67 +166,21 @@ TEST(LaunchOptionsTest, KeysTypedWithOptionMakeTheUnhideSequence)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         posted.clear();
-        window->flagsChanged(Qt::NoModifier);
+        window->keys().flagsChanged(Qt::NoModifier);
         for (const Step& step : row.steps) {
             if (step.characters)
-                window->keyDown({step.modifiers, QString::fromLatin1(step.characters), step.time});
+                window->keys().keyDown({step.modifiers, QString::fromLatin1(step.characters), step.time});
             else
-                window->flagsChanged(step.modifiers);
+                window->keys().flagsChanged(step.modifiers);
         }
         EXPECT_EQ(posted, row.posted);
     }
     // The window hands its keys over: the key's own character.
     posted.clear();
-    window->flagsChanged(Qt::NoModifier);
+    window->keys().flagsChanged(Qt::NoModifier);
     QTest::keyClick(window->window(), Qt::Key_Q, Qt::AltModifier);
     EXPECT_EQ(posted, std::vector<std::string>{"q"});
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);
-}
-
-TEST(LaunchOptionsTest, AModelConfigurationThatCannotBeReadIsNotFound)
-{
-    QTemporaryDir dir;
-    const struct {
-        const char* what;
-        std::string content;  // the file's bytes; "-" for no file
-        const char* model;
-        bool found;
-        const char* log;  // the start of the line logged, "" for none
-    } rows[] = {
-        {"the model's entry", "<plist version=\"1.0\"><dict><key>Quenby</key><dict/></dict></plist>", "Quenby", true,
-         ""},
-        {"another model", "<plist version=\"1.0\"><dict><key>Quenby</key><dict/></dict></plist>", "Other", false, ""},
-        {"an entry of the wrong type",
-         "<plist version=\"1.0\"><dict><key>Quenby</key><string>x</string></dict></plist>", "Quenby", false,
-         "Model configurations: the entry of Quenby is no dictionary"},
-        {"no property list", "Quenby = {}", "Quenby", false, "Model configurations: "},
-        {"a list at the top", "<plist version=\"1.0\"><array><dict/></array></plist>", "Quenby", false,
-         "Model configurations: "},
-        {"too large", std::string(2 << 20, ' '), "Quenby", false, "Model configurations: "},
-        {"no file", "-", "Quenby", false, "Model configurations: none found"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const QString path = dir.filePath("ModelConfigurations.plist");
-        QFile::remove(path);
-        if (row.content != "-") {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.content.data(), static_cast<qint64>(row.content.size()));
-        }
-        std::vector<std::string> log;
-        KLDSetLogSink([&](const std::string& line) { log.push_back(line); });
-        __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurationsAtPath(path));
-        __CFOwner<CFDictionaryRef> configuration(KLDCopyConfigurationForPrinterModel(configurations, row.model));
-        KLDSetLogSink(nullptr);
-        EXPECT_EQ(configuration.get() != nullptr, row.found);
-        if (*row.log) {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].rfind(row.log, 0), 0u) << log[0];
-        } else {
-            EXPECT_TRUE(log.empty());
-        }
-    }
 }
 
 TEST(LaunchOptionsTest, WebLinks)
@@ -266,3 +224,5 @@ TEST(LaunchOptionsTest, WebLinks)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

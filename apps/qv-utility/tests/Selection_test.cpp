@@ -30,6 +30,8 @@
 #include "KLDConfig.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 constexpr const char* kScenario =
@@ -102,8 +104,8 @@ TEST(DeviceSelectionTest, QueuesAndDiscoveredDevicesAreListedAndTheLastWindowsCo
     environment.terminate = [] {};
     environment.replyToApplicationShouldTerminate = [](bool) {};
     environment.defaults = &defaults;
-    __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurationsAtPath(
-        QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist"))));
+    __CFOwner<CFDictionaryRef> configurations(
+        KLDCopyModelConfigurationsAtPath(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")));
     environment.deviceSelection = KLDSystemDeviceSelection(configurations);
     environment.deviceSelection.checkInterval = 0.2;
     KLDApplicationController controller(std::move(environment));
@@ -132,3 +134,5 @@ TEST(DeviceSelectionTest, QueuesAndDiscoveredDevicesAreListedAndTheLastWindowsCo
 }
 
 }  // namespace
+
+}  // namespace kld::utility

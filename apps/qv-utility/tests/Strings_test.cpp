@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace kld::utility {
+
 namespace {
 
 std::string Text(CFStringRef s)
@@ -115,3 +117,5 @@ TEST(UtilityStrings, EveryKeyTheWindowsAskForHasItsText)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -28,6 +28,8 @@
 #include "KLDReachabilityChecker.h"
 #include "KLDReconnectWorker.h"
 
+namespace kld::utility {
+
 namespace {
 
 // Runs the main run loop until `done` holds or `seconds` pass.
@@ -163,3 +165,5 @@ TEST(DeviceBlinkerTest, TheAnimationThreadAsksTheMainThreadToRepaint)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+namespace kld::utility {
+
 KLDDeviceBlinker::KLDDeviceBlinker(Clock clock, std::function<void()> requestRepaint, bool runThread)
     : clock_(std::move(clock)), requestRepaint_(std::move(requestRepaint))
 {
@@ -91,3 +93,5 @@ void KLDDeviceBlinker::animationThreadEntry()
         hold.lock();
     }
 }
+
+}  // namespace kld::utility

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace kld::utility {
+
 class KLDDeviceBlinker {
 public:
     static constexpr double kDuration = 3.0;
@@ -61,5 +63,7 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
+
+}  // namespace kld::utility
 
 #endif

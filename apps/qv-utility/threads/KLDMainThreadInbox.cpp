@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kld::utility {
+
 KLDMainThreadInbox::KLDMainThreadInbox()
 {
     CFRunLoopSourceContext context = {};
@@ -44,3 +46,5 @@ void KLDMainThreadInbox::runQueued()
     for (std::function<void()>& item : work)
         item();
 }
+
+}  // namespace kld::utility

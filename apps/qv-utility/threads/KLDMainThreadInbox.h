@@ -12,6 +12,8 @@
 #include <functional>
 #include <mutex>
 
+namespace kld::utility {
+
 class KLDMainThreadInbox {
 public:
     // Made on the main thread.
@@ -31,5 +33,7 @@ private:
     std::deque<std::function<void()>> queued_;
     CFRunLoopSourceRef source_ = nullptr;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+namespace kld::utility {
+
 KLDReachabilityChecker::KLDReachabilityChecker(Probe probe, Changed changed, double intervalSeconds)
     : probe_(std::move(probe)),
       changed_(std::move(changed)),
@@ -80,3 +82,5 @@ void KLDReachabilityChecker::run()
         wake_.wait_for(guard, interval_, [this] { return stopping_ || added_; });
     }
 }
+
+}  // namespace kld::utility

@@ -17,6 +17,8 @@
 
 #include "KLDMainThreadInbox.h"
 
+namespace kld::utility {
+
 class KLDReachabilityChecker {
 public:
     // `probe` asks one device (on the checker's thread); `changed` hears on
@@ -52,5 +54,7 @@ private:
     bool added_ = false;  // a device to ask at once
     std::thread thread_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kld::utility {
+
 KLDReconnectWorker::~KLDReconnectWorker()
 {
     join();
@@ -23,3 +25,5 @@ void KLDReconnectWorker::join()
     if (thread_.joinable())
         thread_.join();
 }
+
+}  // namespace kld::utility

@@ -13,6 +13,8 @@
 
 #include "KLDMainThreadInbox.h"
 
+namespace kld::utility {
+
 class KLDReconnectWorker {
 public:
     KLDReconnectWorker() = default;
@@ -32,5 +34,7 @@ public:
 private:
     std::thread thread_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+namespace suppliestool {
+
 namespace {
 
 constexpr double kDeviceIDSeconds = 5.0;
@@ -123,3 +125,5 @@ OBJC_REGISTER_CLASS(kFactoryClass,
                      {}});
 
 }  // namespace
+
+}  // namespace suppliestool

@@ -38,8 +38,8 @@ CommandLine ReadCommandLine(int argc, char** argv)
 {
     CommandLine line;
     if (argc < 2) {
-        KLDLog("%s> Incorrect number of arguments. USAGE: qvSuppliesTool <DeviceID> [representation1 ...]",
-               "FATAL ERROR");
+        kld::KLDLog("%s> Incorrect number of arguments. USAGE: qvSuppliesTool <DeviceID> [representation1 ...]",
+                    "FATAL ERROR");
         return line;
     }
     line.printerID = argv[1];
@@ -82,18 +82,18 @@ int Run(int argc, char** argv)
 {
     const CommandLine line = ReadCommandLine(argc, argv);
     if (!line.printerID) {
-        KLDLog("%s> Can't get printer ID from argument list", "FATAL ERROR");
+        kld::KLDLog("%s> Can't get printer ID from argument list", "FATAL ERROR");
         return kNoPrinter;
     }
-    const std::optional<std::string> uri = SystemURIWithQueueID(*line.printerID);
+    const std::optional<std::string> uri = kld::SystemURIWithQueueID(*line.printerID);
     if (!uri) {
-        KLDLog("%s> Can't get printer from printer ID: %s", "FATAL ERROR", line.printerID->c_str());
+        kld::KLDLog("%s> Can't get printer from printer ID: %s", "FATAL ERROR", line.printerID->c_str());
         return kNoPrinter;
     }
     if (uri->empty())
         return kNoURIOrPlugIn;
     objc::Object* made = NewPlugInFactory();
-    auto* factory = dynamic_cast<ASuppliesToolFactory*>(made);
+    auto* factory = dynamic_cast<suppliestool::ASuppliesToolFactory*>(made);
     if (!factory) {
         if (made)
             made->release();
@@ -107,7 +107,7 @@ int Run(int argc, char** argv)
         if (text)
             CFArrayAppendValue(representations, text);
     }
-    std::unique_ptr<ASuppliesTool> tool(url ? factory->newSuppliesTool(url, representations) : nullptr);
+    std::unique_ptr<suppliestool::ASuppliesTool> tool(url ? factory->newSuppliesTool(url, representations) : nullptr);
     __CFOwner<CFPropertyListRef> report(tool ? tool->copySuppliesInfo() : nullptr);
     tool.reset();
     made->release();
@@ -117,7 +117,7 @@ int Run(int argc, char** argv)
         return kNoReport;
     std::string error;
     if (!WriteAll(CFDataGetBytePtr(data), static_cast<std::size_t>(CFDataGetLength(data)), error)) {
-        KLDLog("%s> Unable to write data to output %s", "ERROR ", error.c_str());
+        kld::KLDLog("%s> Unable to write data to output %s", "ERROR ", error.c_str());
         return kNoReport;
     }
     return 0;

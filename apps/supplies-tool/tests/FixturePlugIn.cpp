@@ -4,6 +4,8 @@
 #include <SuppliesTool/ASuppliesTool.h>
 #include <objcruntime/Runtime.h>
 
+namespace suppliestool {
+
 namespace {
 
 class AFixtureSuppliesTool : public ASuppliesTool {
@@ -52,3 +54,5 @@ OBJC_REGISTER_CLASS(kFixtureFactory,
                      {}});
 
 }  // namespace
+
+}  // namespace suppliestool

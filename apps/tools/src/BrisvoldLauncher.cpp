@@ -9,6 +9,8 @@
 #include "LaunchEvent/EventSocket.h"
 #include "LaunchEvent/LaunchEvent.h"
 
+namespace brisvold {
+
 namespace {
 
 constexpr char kUsageText[] = "Usage: launcher -uri <device_URI> || -qid  <print_queue_ID>\n"
@@ -118,3 +120,5 @@ int BrisvoldLauncher::launchBrisvold()
     launchevent::SendEventToBundle(*identifier, event);
     return kSent;
 }
+
+}  // namespace brisvold

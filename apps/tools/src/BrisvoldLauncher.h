@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace brisvold {
+
 class BrisvoldLauncher {
 public:
     // Results; the program's exit status is the result as an 8-bit value.
@@ -41,5 +43,7 @@ private:
 // is cut back to its first component with the extension "app" (or to "/"),
 // then the folder holding that gets "QV Utility.app".
 std::string UtilityPathBeside(const std::string& programPath);
+
+}  // namespace brisvold
 
 #endif

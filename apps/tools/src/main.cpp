@@ -37,13 +37,14 @@ std::chrono::milliseconds WaitStep()
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<BrisvoldLauncher> launcher(new (std::nothrow) BrisvoldLauncher(OwnPath(), WaitStep()));
-    int result = BrisvoldLauncher::kNoEvent;
+    std::unique_ptr<brisvold::BrisvoldLauncher> launcher(new (std::nothrow)
+                                                             brisvold::BrisvoldLauncher(OwnPath(), WaitStep()));
+    int result = brisvold::BrisvoldLauncher::kNoEvent;
     if (launcher) {
         result = launcher->parseCommandLine(argc, argv);
-        if (result == BrisvoldLauncher::kUsage)
-            BrisvoldLauncher::printUsage();
-        else if (result == BrisvoldLauncher::kSent)
+        if (result == brisvold::BrisvoldLauncher::kUsage)
+            brisvold::BrisvoldLauncher::printUsage();
+        else if (result == brisvold::BrisvoldLauncher::kSent)
             result = launcher->launchBrisvold();
     }
     return result & 0xFF;

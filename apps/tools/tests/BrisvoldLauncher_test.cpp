@@ -15,6 +15,8 @@
 
 #include "LaunchEvent/EventSocket.h"
 
+namespace brisvold {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,3 +218,5 @@ TEST_F(BrisvoldLauncherTest, UtilityFailuresEndWith254AndTheirLine)
 }
 
 }  // namespace
+
+}  // namespace brisvold

@@ -51,9 +51,9 @@ struct Shown {
 Shown Interpret(const launchevent::Event& event)
 {
     Shown shown;
-    KLDAppleEventListener listener(KLDSystemQueueLookup());
-    KLDAppleEventListenerDelegate delegate;
-    delegate.queryToLaunchUtility = [&](const KLDDeviceInfo& device, const KLDLaunchOptions& options) {
+    kld::KLDAppleEventListener listener(kld::KLDSystemQueueLookup());
+    kld::KLDAppleEventListenerDelegate delegate;
+    delegate.queryToLaunchUtility = [&](const kld::KLDDeviceInfo& device, const kld::KLDLaunchOptions& options) {
         shown.uri = device.uri();
         shown.name = device.name();
         shown.queueID = device.queueID();

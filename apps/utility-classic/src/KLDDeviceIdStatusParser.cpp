@@ -61,7 +61,7 @@ std::optional<std::uint8_t> HexByte(std::string_view text, std::size_t at)
 {
     if (at + 2 > text.size())
         return std::nullopt;
-    const int high = HexDigitValue(text[at]), low = HexDigitValue(text[at + 1]);
+    const int high = kld::HexDigitValue(text[at]), low = kld::HexDigitValue(text[at + 1]);
     if (high < 0 || low < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(high << 4 | low);

@@ -46,9 +46,9 @@ std::optional<std::string> NetworkDeviceAddress(const std::string& ip)
 KLDLaunchLookups KLDLaunchLookups::System()
 {
     KLDLaunchLookups lookups;
-    lookups.systemURIWithQueueID = SystemURIWithQueueID;
-    lookups.queueIDsForSystemURI = QueueIDsForSystemURI;
-    lookups.printerNameForQueueID = PrinterNameWithQueueID;
+    lookups.systemURIWithQueueID = kld::SystemURIWithQueueID;
+    lookups.queueIDsForSystemURI = kld::QueueIDsForSystemURI;
+    lookups.printerNameForQueueID = kld::PrinterNameWithQueueID;
     lookups.networkDeviceAddress = NetworkDeviceAddress;
     return lookups;
 }
@@ -70,7 +70,7 @@ std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_
         const auto found = pairs.find(key);
         return found == pairs.end() ? std::string() : found->second;
     };
-    const auto escaped = [&value](const char* key) { return stringByAddingPercentEscapes(value(key)); };
+    const auto escaped = [&value](const char* key) { return kld::stringByAddingPercentEscapes(value(key)); };
 
     KLDPrinterSelection selection;
     if (type == "USB") {
@@ -95,6 +95,20 @@ std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_
     return selection;
 }
 
+KLDPrinterSelection PrinterSelectionForDeviceURI(const std::string& uri, const KLDLaunchLookups& lookups)
+{
+    KLDPrinterSelection selection;
+    selection.address = uri;
+    const std::vector<std::string> queues =
+        lookups.queueIDsForSystemURI ? lookups.queueIDsForSystemURI(uri) : std::vector<std::string>{};
+    if (!queues.empty()) {
+        selection.queueID = queues.front();
+        selection.publicName =
+            lookups.printerNameForQueueID ? lookups.printerNameForQueueID(queues.front()) : std::nullopt;
+    }
+    return selection;
+}
+
 std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent& event,
                                                             const KLDLaunchLookups& lookups)
 {
@@ -111,18 +125,8 @@ std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent
         selection.fromPrintQueue = true;
         return selection;
     }
-    if (event.pURI) {
-        KLDPrinterSelection selection;
-        selection.address = *event.pURI;
-        const std::vector<std::string> queues =
-            lookups.queueIDsForSystemURI ? lookups.queueIDsForSystemURI(*event.pURI) : std::vector<std::string>{};
-        if (!queues.empty()) {
-            selection.queueID = queues.front();
-            selection.publicName =
-                lookups.printerNameForQueueID ? lookups.printerNameForQueueID(queues.front()) : std::nullopt;
-        }
-        return selection;
-    }
+    if (event.pURI)
+        return PrinterSelectionForDeviceURI(*event.pURI, lookups);
     if (event.directObject)
         return PrinterSelectionForAddressString(*event.directObject, lookups);
     return std::nullopt;

@@ -178,7 +178,7 @@ bool KLDMonitor::performMethod(const std::string& name)
 bool KLDMonitor::createProtocolData()
 {
     if (protocolData_) {
-        KLDLog("KLDMonitorDeviceIdExtension: Protocol data already created.");
+        kld::KLDLog("KLDMonitorDeviceIdExtension: Protocol data already created.");
         return false;
     }
     protocolData_ = std::make_unique<KLDMonitorDeviceIdExtensionData>(config_);

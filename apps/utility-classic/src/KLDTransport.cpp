@@ -17,13 +17,13 @@ std::mutex& LookupLock()
     return lock;
 }
 
-KLDQueueLookup& Lookup()
+kld::KLDQueueLookup& Lookup()
 {
-    static KLDQueueLookup lookup = KLDSystemQueueLookup();
+    static kld::KLDQueueLookup lookup = kld::KLDSystemQueueLookup();
     return lookup;
 }
 
-KLDQueueLookup CurrentLookup()
+kld::KLDQueueLookup CurrentLookup()
 {
     std::lock_guard<std::mutex> hold(LookupLock());
     return Lookup();
@@ -77,17 +77,17 @@ std::unique_ptr<KLDTransport> KLDTransport::transportWithDeviceURI(const std::st
 
 std::optional<std::string> KLDTransport::systemURIWithQueueID(const std::string& queue)
 {
-    KLDQueueLookup lookup = CurrentLookup();
+    kld::KLDQueueLookup lookup = CurrentLookup();
     return lookup.systemURIWithQueueID ? lookup.systemURIWithQueueID(queue) : std::nullopt;
 }
 
 std::vector<std::string> KLDTransport::queueIDsForSystemURI(const std::string& uri)
 {
-    KLDQueueLookup lookup = CurrentLookup();
+    kld::KLDQueueLookup lookup = CurrentLookup();
     return lookup.queueIDsForSystemURI ? lookup.queueIDsForSystemURI(uri) : std::vector<std::string>{};
 }
 
-void KLDTransport::setQueueLookup(KLDQueueLookup lookup)
+void KLDTransport::setQueueLookup(kld::KLDQueueLookup lookup)
 {
     std::lock_guard<std::mutex> hold(LookupLock());
     Lookup() = std::move(lookup);

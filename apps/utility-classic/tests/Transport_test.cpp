@@ -4,9 +4,13 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "PlistDictionary.h"
 #include "StandInPrinter.h"
 #include "TestDevices.h"
+#include "UtilityClassic/KLDAttachedPrinters.h"
 #include "UtilityClassic/KLDCIATransport.h"
 #include "UtilityClassic/KLDTransport.h"
 
@@ -163,7 +168,7 @@ TEST(TransportTest, SettingsOfTheConnectionTypeRewriteTheStatusFieldVersion)
 TEST(TransportTest, QueueLookUpsGoThroughTheSystemsLookUps)
 {
     int uriLookUps = 0;
-    KLDQueueLookup lookup;
+    kld::KLDQueueLookup lookup;
     lookup.systemURIWithQueueID = [&](const std::string& queue) -> std::optional<std::string> {
         ++uriLookUps;
         if (queue == "nulldisc")
@@ -181,9 +186,9 @@ TEST(TransportTest, QueueLookUpsGoThroughTheSystemsLookUps)
     EXPECT_EQ(t.systemDeviceURI(), "socket://192.0.2.99");
     EXPECT_EQ(uriLookUps, 1);  // derived once, then kept
     EXPECT_EQ(KLDTransport::queueIDsForSystemURI("socket://192.0.2.7"), (std::vector<std::string>{"disc2", "disc"}));
-    KLDTransport::setQueueLookup(KLDQueueLookup{});
+    KLDTransport::setQueueLookup(kld::KLDQueueLookup{});
     EXPECT_TRUE(KLDTransport::queueIDsForSystemURI("socket://192.0.2.7").empty());
-    KLDTransport::setQueueLookup(KLDSystemQueueLookup());
+    KLDTransport::setQueueLookup(kld::KLDSystemQueueLookup());
 }
 
 TEST(TransportTest, DeviceIDsAreRepairedAndFieldsKeepTheFirstOne)
@@ -301,6 +306,37 @@ TEST(TransportTest, AReconnectionFindsTheDeviceBackAndGivesTheChannelANewConnect
     EXPECT_TRUE(channel->open());
     EXPECT_TRUE(channel->writeData(std::vector<std::uint8_t>{1, 2, 3}));
     ::unlink(present.c_str());
+}
+
+// The printers the library's discovery finds on the bus: those attached
+// at the start at once, in the bus's order, one plugged in later when it
+// comes, and gone again once it is unplugged.
+TEST(TransportTest, AttachedPrintersComeAndGoWithTheBus)
+{
+    KLDAttachedPrinters printers;
+    ASSERT_TRUE(printers.start());
+    const auto listed = [&printers](const std::string& serial) {
+        const std::vector<std::string> addresses = printers.addresses();
+        return std::find(addresses.begin(), addresses.end(), "usb://Acme/Jet 5?serial=" + serial) != addresses.end();
+    };
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!condition() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return listed("B1"); })) << ::testing::PrintToString(printers.addresses());
+    std::vector<std::string> expected;
+    for (const char* serial : {"F1", "W1", "W2", "W0", "R1", "B1"})
+        expected.push_back(std::string("usb://Acme/Jet 5?serial=") + serial);
+    EXPECT_EQ(printers.addresses(), expected);
+
+    const std::string present = ScenarioFolder() + "/p1";
+    std::fclose(std::fopen(present.c_str(), "w"));
+    EXPECT_TRUE(waitFor([&] { return listed("P1"); }));
+    ::unlink(present.c_str());
+    EXPECT_TRUE(waitFor([&] { return !listed("P1"); }));
+    EXPECT_EQ(printers.addresses(), expected);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The worker of a disc settings transfer: reads the printer's offsets and
-// then its diameters, or stores them, and reports the end (task 0 read,
-// task 1 write; return code 1 success, 0 failure). Offsets are tenths of a
+// then its diameters, or stores them, and reports the end (kRetrieveTask or
+// kApplyTask, with kDone or kFailed). Offsets are tenths of a
 // millimetre relative to the configured bases, diameters tenths of a
 // millimetre.
 #ifndef TRV_DISCTASK_KLDDISCPRINTINGTOOLTHREAD_H
@@ -15,6 +15,8 @@ namespace disctask {
 class KLDDiscPrintingToolThread : public KLDToolThread {
 public:
     enum : int { kRetrieveTask = 0, kApplyTask = 1 };
+    // How a task ended.
+    enum : int { kFailed = 0, kDone = 1 };
 
     int32_t topMargine() const { return top_; }
     void setTopMargine(int32_t value) { top_ = value; }

@@ -20,7 +20,7 @@ namespace disctask {
 
 class KLDTransportPrinterConnection : public KLDPrinterConnection {
 public:
-    explicit KLDTransportPrinterConnection(std::shared_ptr<KLDTransport> transport);
+    explicit KLDTransportPrinterConnection(std::shared_ptr<kld::KLDTransport> transport);
 
     std::optional<std::string> deviceIDString() override;
     std::string serialNumber() override;
@@ -29,7 +29,7 @@ public:
 private:
     class Channel : public KLDPrintChannel {
     public:
-        explicit Channel(std::shared_ptr<KLDTransport> transport) : transport_(std::move(transport)) {}
+        explicit Channel(std::shared_ptr<kld::KLDTransport> transport) : transport_(std::move(transport)) {}
         bool isOpen() const override;
         bool open() override;
         void close() override;
@@ -37,10 +37,10 @@ private:
         long read(char* buffer, std::size_t capacity, std::chrono::milliseconds timeout) override;
 
     private:
-        std::shared_ptr<KLDTransport> transport_;
+        std::shared_ptr<kld::KLDTransport> transport_;
     };
 
-    std::shared_ptr<KLDTransport> transport_;
+    std::shared_ptr<kld::KLDTransport> transport_;
     Channel channel_;
 };
 

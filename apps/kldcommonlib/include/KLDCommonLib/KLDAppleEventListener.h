@@ -16,6 +16,8 @@
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // What the listener asks the printing system, by print-queue ID.
 struct KLD_EXPORT KLDQueueLookup {
     std::function<std::optional<std::string>(const std::string& queue)> systemURIWithQueueID;
@@ -78,5 +80,7 @@ private:
 // a URI.
 KLD_EXPORT std::optional<std::string> DeviceURIFromAddressString(const std::string& address,
                                                                  std::map<std::string, std::string>& pairs);
+
+}  // namespace kld
 
 #endif

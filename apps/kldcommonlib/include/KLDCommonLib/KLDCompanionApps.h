@@ -20,6 +20,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // The key that marks an entry as ours, holding the companion's path.
 inline constexpr const char* kKLDCompanionPathKey = "X-KLD-Companion-Path";
 
@@ -97,5 +99,7 @@ private:
     std::vector<KLDCompanionRow> found_;
     std::vector<KLDWatchedFolder> watched_;
 };
+
+}  // namespace kld
 
 #endif

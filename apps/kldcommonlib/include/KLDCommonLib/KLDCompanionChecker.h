@@ -16,6 +16,8 @@
 #include "KLDCommonLib/KLDCompanionApps.h"
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 class KLD_EXPORT KLDCompanionChecker {
 public:
     enum Change { kCompanionFolders = 1, kEntries = 2 };
@@ -45,5 +47,7 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
+
+}  // namespace kld
 
 #endif

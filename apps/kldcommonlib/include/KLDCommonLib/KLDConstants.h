@@ -14,8 +14,6 @@ namespace kld {
 inline constexpr std::string_view kCoreCompatibilityKey = "CoreCompatibility";
 inline constexpr std::string_view kCoreCompatibilityValue = "KLDCore-1";
 
-}  // namespace kld
-
 // The device record of a device description.
 inline constexpr std::string_view kKLDDeviceInfoURIKey = "KLDDeviceInfoURIKey";
 inline constexpr std::string_view kKLDDeviceInfoNameKey = "KLDDeviceInfoNameKey";
@@ -62,5 +60,7 @@ inline constexpr std::string_view kKLDQueueIsDeletedForDeviceNotification = "KLD
 inline constexpr std::string_view kKLDUriChangedNotification = "KLDUriChangedNotification";
 inline constexpr std::string_view kKLDDebugUtilityRequestNotification = "KLDDebugUtilityRequestNotification";
 inline constexpr std::string_view kKLDDebugUtilityResponseNotification = "KLDDebugUtilityResponseNotification";
+
+}  // namespace kld
 
 #endif

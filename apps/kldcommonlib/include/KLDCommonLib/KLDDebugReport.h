@@ -19,6 +19,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // The events: a request (no parameters read) and the answer, whose text
 // is its "data" parameter.
 inline constexpr std::string_view kKLDDebugUtilityEventClass = "KLDd";
@@ -71,5 +73,7 @@ KLD_EXPORT std::string KLDDebugUtilitySocketPath(std::string_view bundleIdentifi
 // The asking side: the report of this user's running application at the
 // socket, or none.
 KLD_EXPORT std::optional<std::string> KLDRequestDebugReport(const std::string& socketPath, int timeoutMs);
+
+}  // namespace kld
 
 #endif

@@ -14,6 +14,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 struct KLD_EXPORT KLDDesktopEntry {
     // The most of a file that is read.
     static constexpr std::size_t kMaxBytes = 64 * 1024;
@@ -37,5 +39,7 @@ KLD_EXPORT std::optional<std::string> KLDDesktopEntryText(const KLDDesktopEntry&
 // The "[Desktop Entry]" group of a file's text, values unescaped; none for
 // text over the bound, not UTF-8 or without that group.
 KLD_EXPORT std::optional<KLDDesktopEntry> KLDDesktopEntryFromText(std::string_view text);
+
+}  // namespace kld
 
 #endif

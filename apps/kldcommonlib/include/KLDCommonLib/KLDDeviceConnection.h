@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace kld {
+
 class KLDDeviceConnection {
 public:
     virtual ~KLDDeviceConnection() = default;
@@ -15,5 +17,7 @@ public:
     // 1 USB, 2 network, 3 Bluetooth.
     virtual int connectionType() const = 0;
 };
+
+}  // namespace kld
 
 #endif

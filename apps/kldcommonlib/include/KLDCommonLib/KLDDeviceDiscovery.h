@@ -13,6 +13,8 @@
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 class KLD_EXPORT KLDDeviceDiscovery {
 public:
     using Handler = std::function<void(const KLDDeviceInfo&)>;
@@ -31,5 +33,7 @@ private:
     struct Engine;
     std::unique_ptr<Engine> engine_;
 };
+
+}  // namespace kld
 
 #endif

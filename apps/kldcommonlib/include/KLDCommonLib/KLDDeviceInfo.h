@@ -12,6 +12,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // Under the kKLDDeviceInfo...Key names.
 using KLDDeviceRecord = std::map<std::string, std::string>;
 
@@ -44,5 +46,7 @@ private:
     std::string value(std::string_view key) const;
     KLDDeviceRecord record_;
 };
+
+}  // namespace kld
 
 #endif

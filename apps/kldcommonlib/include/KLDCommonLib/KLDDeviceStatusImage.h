@@ -10,6 +10,8 @@
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // The images' resource names (type "png"), by index.
 inline constexpr std::array<const char*, 8> kKLDDeviceStatusImageNames = {
     "Available_NotLocal",       "NotAvailable_NotLocal",       "Available_Local",
@@ -20,5 +22,7 @@ inline constexpr std::array<const char*, 8> kKLDDeviceStatusImageNames = {
 KLD_EXPORT bool KLDDeviceHasLivePrintQueue(const KLDDeviceInfo& device);
 // (available ? 0 : 1) + (live queue ? 2 : 0) + (highlighted and available ? 4 : 0).
 KLD_EXPORT std::size_t KLDDeviceStatusImageIndex(const KLDDeviceInfo& device, bool available, bool highlighted);
+
+}  // namespace kld
 
 #endif

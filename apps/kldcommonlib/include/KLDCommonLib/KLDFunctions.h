@@ -9,6 +9,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // The system version as 0x10XY (0x1040 is 10.4.0): the one version of the
 // suite, the device model's (0x1068 unless QV_CURRENT_SYSTEM_VERSION names
 // another).
@@ -26,5 +28,7 @@ KLD_EXPORT std::string stringByAddingPercentEscapes(std::string_view value);
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 KLD_EXPORT int HexDigitValue(char c);
+
+}  // namespace kld
 
 #endif

@@ -17,6 +17,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // Guard answers.
 inline constexpr int kKLDAllowChanges = 0;
 inline constexpr int kKLDDoNotAllowChanges = 1;
@@ -76,5 +78,7 @@ private:
     std::vector<CFTypeRef> waitingActionsParams_;  // retained, none null
     bool subscribed_ = false;
 };
+
+}  // namespace kld
 
 #endif

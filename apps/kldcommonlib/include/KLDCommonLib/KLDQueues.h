@@ -10,6 +10,8 @@
 #include "KLDCommonLib/KLDAppleEventListener.h"
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 // The device URI of the queue; for a queue whose URI ends in "dev/null",
 // the "Printer URI" of the property list that the PPD's "*%XML:" lines hold
 // under "PC WSItem Address". None for an unknown queue or no URI.
@@ -37,5 +39,7 @@ KLD_EXPORT std::string KLDModelNameOfPPD(std::istream& ppd);
 
 // The three above, for the launch event's listener.
 KLD_EXPORT KLDQueueLookup KLDSystemQueueLookup();
+
+}  // namespace kld
 
 #endif

@@ -11,6 +11,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 class KLD_EXPORT KLDRawDeviceIDParser {
 public:
     // The most of a device ID that is read (its length field's limit).
@@ -30,5 +32,7 @@ private:
     explicit KLDRawDeviceIDParser(const std::string& deviceID);
     std::vector<Element> elements_;
 };
+
+}  // namespace kld
 
 #endif

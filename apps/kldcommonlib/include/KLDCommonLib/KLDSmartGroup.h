@@ -17,6 +17,8 @@
 #include "KLDCommonLib/KLDExport.h"
 #include "KLDCommonLib/KLDSmartGroupRule.h"
 
+namespace kld {
+
 // A device's row under one group (a device in two groups has a row in each).
 class KLD_EXPORT KLDSmartGroupDeviceInfo {
 public:
@@ -75,5 +77,7 @@ private:
 };
 
 using KLDSmartGroupRef = std::shared_ptr<KLDSmartGroup>;
+
+}  // namespace kld
 
 #endif

@@ -16,6 +16,8 @@
 #include "KLDCommonLib/KLDSmartGroup.h"
 #include "KLDCommonLib/KLDSmartGroupRule.h"
 
+namespace kld {
+
 inline constexpr const char* kKLDSmartGroupsDefaultsKey = "SmartGroups";
 
 // The records are made with a reference the caller releases.
@@ -30,5 +32,7 @@ KLD_EXPORT std::optional<KLDSmartGroupRule> KLDSmartGroupRuleFromRecord(CFTypeRe
 KLD_EXPORT KLDSmartGroupRef KLDSmartGroupFromRecord(CFTypeRef record);
 // Groups that read as nothing are left out; anything but an array is none.
 KLD_EXPORT std::vector<KLDSmartGroupRef> KLDSmartGroupsFromRecord(CFTypeRef record);
+
+}  // namespace kld
 
 #endif

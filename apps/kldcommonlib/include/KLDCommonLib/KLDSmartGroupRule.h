@@ -11,6 +11,8 @@
 
 #include "KLDCommonLib/KLDExport.h"
 
+namespace kld {
+
 class KLD_EXPORT KLDSmartGroupRule {
 public:
     // Properties.
@@ -76,5 +78,7 @@ private:
     std::int32_t valueType_ = kText;
     std::string value_;
 };
+
+}  // namespace kld
 
 #endif

@@ -14,6 +14,8 @@
 #include "KLDCommonLib/KLDExport.h"
 #include "KLDCommonLib/KLDSmartGroup.h"
 
+namespace kld {
+
 // The devices the groups are drawn from, in order.
 class KLD_EXPORT KLDSmartGroupsDataSource {
 public:
@@ -62,5 +64,7 @@ private:
     KLDSmartGroupsDataSource* dataSource_ = nullptr;
     std::vector<KLDSmartGroupRef> groups_;
 };
+
+}  // namespace kld
 
 #endif

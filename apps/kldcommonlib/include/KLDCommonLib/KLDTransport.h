@@ -21,6 +21,8 @@
 
 class ADMServiceInfo;
 
+namespace kld {
+
 // The device's "Print" channel.
 class KLD_EXPORT KLDPrintChannel {
 public:
@@ -95,5 +97,7 @@ private:
     __CFOwner<CFDictionaryRef> settings_;
     std::unique_ptr<Service> service_;
 };
+
+}  // namespace kld
 
 #endif

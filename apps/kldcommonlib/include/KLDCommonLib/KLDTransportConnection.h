@@ -14,6 +14,8 @@
 #include "KLDCommonLib/KLDExport.h"
 #include "KLDCommonLib/KLDTransport.h"
 
+namespace kld {
+
 class KLD_EXPORT KLDTransportConnection : public objc::Object, public KLDDeviceConnection {
 public:
     // A connection (count 1) over the transport, which must not be null.
@@ -30,5 +32,7 @@ private:
     explicit KLDTransportConnection(std::shared_ptr<KLDTransport> transport);
     std::shared_ptr<KLDTransport> transport_;
 };
+
+}  // namespace kld
 
 #endif

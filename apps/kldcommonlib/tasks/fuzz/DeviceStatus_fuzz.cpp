@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string id(reinterpret_cast<const char*>(data), size);
-    const KLDMonitorStatus status = KLDDecodeDeviceStatus("ARev2Vers00DeviceStateParserFactory", id);
-    for (const KLDMonitorStatus::Supply& supply : status.supplies) {
+    const kld::KLDMonitorStatus status = kld::KLDDecodeDeviceStatus("ARev2Vers00DeviceStateParserFactory", id);
+    for (const kld::KLDMonitorStatus::Supply& supply : status.supplies) {
         if (supply.percent < 0 || supply.percent > 100)
             std::abort();
     }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace kld {
+
 namespace {
 
 QIcon ItemImage(const QModelIndex& index)
@@ -62,3 +64,5 @@ QSize KLDImageTextFieldCell::sizeHint(const QStyleOptionViewItem&, const QModelI
     return {kImageSize + kGap + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
             std::max(kImageSize, metrics.height())};
 }
+
+}  // namespace kld

@@ -23,6 +23,8 @@
 #include <exception>
 #include <utility>
 
+namespace kld {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDMonitor, {"KLDMonitor", nullptr, nullptr, {}, {}});
@@ -412,3 +414,5 @@ void KLDMonitor::show(const KLDMonitorStatus& status)
     if (view_)
         view_->update();
 }
+
+}  // namespace kld

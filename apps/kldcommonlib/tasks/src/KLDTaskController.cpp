@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kld {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDTaskController, {"KLDTaskController", nullptr, nullptr, {}, {}});
@@ -131,3 +133,5 @@ void KLDTaskController::postCriticalTaskDidFinish()
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
                                          Name(kKLDCriticalTaskDidFinishNotification), windowController_, nullptr, true);
 }
+
+}  // namespace kld

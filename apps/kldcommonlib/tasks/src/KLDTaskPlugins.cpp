@@ -16,6 +16,8 @@
 
 #include "KLDTasks/KLDTaskController.h"
 
+namespace kld {
+
 namespace {
 
 __CFOwner<CFStringRef> String(std::string_view text)
@@ -175,3 +177,5 @@ std::optional<std::string> pluginLocationForTaskWithName(std::string_view name)
 {
     return KLDTaskPlugins().locationForTaskWithName(name);
 }
+
+}  // namespace kld

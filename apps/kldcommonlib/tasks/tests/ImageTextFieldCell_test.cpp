@@ -13,6 +13,8 @@
 
 #include <utility>
 
+namespace kld {
+
 namespace {
 
 QApplication& CellApp()
@@ -83,3 +85,5 @@ TEST(ImageTextFieldCell, DrawsTheImageAt17PointsThenTheTextCutToTheCell)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -29,6 +29,8 @@
 
 #include "TestApplication.h"
 
+namespace kld {
+
 namespace {
 
 QApplication& App()
@@ -323,3 +325,5 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
 }
 
 }  // namespace
+
+}  // namespace kld

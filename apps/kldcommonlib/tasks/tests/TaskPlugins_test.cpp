@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace kld {
+
 namespace {
 
 QApplication& App()
@@ -203,3 +205,5 @@ TEST(TaskGroups, TitleKeys)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -12,6 +12,8 @@
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDQueues.h"
 
+namespace kld {
+
 namespace {
 
 TEST(QueuesTest, LookUpsAnswerTheSchedulersQueues)
@@ -71,3 +73,5 @@ TEST(QueuesTest, TheListenerRecordsTheQueuesOfItsEvents)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -8,6 +8,8 @@
 
 #include "KLDLocalizedText.h"
 
+namespace kld {
+
 QPushButton* KLDAppendCancelAndAddButtons(QDialog* window, QHBoxLayout* row, std::function<void()> cancel,
                                           std::function<void()> add)
 {
@@ -20,3 +22,5 @@ QPushButton* KLDAppendCancelAndAddButtons(QDialog* window, QHBoxLayout* row, std
     QObject::connect(addButton, &QPushButton::clicked, window, std::move(add));
     return addButton;
 }
+
+}  // namespace kld

@@ -9,9 +9,13 @@ class QDialog;
 class QHBoxLayout;
 class QPushButton;
 
+namespace kld {
+
 // Appends Cancel and Add to `row` (whose buttons belong to `window`);
 // Cancel runs `cancel`, Add runs `add`. Answers the Add button.
 QPushButton* KLDAppendCancelAndAddButtons(QDialog* window, QHBoxLayout* row, std::function<void()> cancel,
                                           std::function<void()> add);
+
+}  // namespace kld
 
 #endif

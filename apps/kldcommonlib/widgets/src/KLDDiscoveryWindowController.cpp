@@ -12,6 +12,8 @@
 #include "KLDAddButtonRow.h"
 #include "KLDLocalizedText.h"
 
+namespace kld {
+
 KLDDiscoveryWindowController::KLDDiscoveryWindowController(KLDDeviceListAccess list, Starter start,
                                                            std::function<void()> addManually)
     : list_(std::move(list)), start_(std::move(start)), addManually_(std::move(addManually))
@@ -109,3 +111,5 @@ void KLDDiscoveryWindowController::updateAddButton()
     if (addButton_)
         addButton_->setEnabled(deviceList_ && !deviceList_->selectedItems().isEmpty());
 }
+
+}  // namespace kld

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QRectF>
 
+namespace kld {
+
 void KLDGradient::drawRect(QPainter& painter, const QRectF& rect) const
 {
     if (rect.isEmpty())
@@ -15,3 +17,5 @@ void KLDGradient::drawRect(QPainter& painter, const QRectF& rect) const
     gradient.setColorAt(1, second_);
     painter.fillRect(rect, gradient);
 }
+
+}  // namespace kld

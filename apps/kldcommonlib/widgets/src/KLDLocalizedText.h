@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace kld {
+
 QString KLDLocalizedText(const char* key);
+
+}  // namespace kld
 
 #endif

@@ -15,6 +15,8 @@
 #include "KLDAddButtonRow.h"
 #include "KLDLocalizedText.h"
 
+namespace kld {
+
 KLDManualAddWindowController::KLDManualAddWindowController(KLDDeviceListAccess list) : list_(std::move(list)) {}
 
 KLDManualAddWindowController::~KLDManualAddWindowController() = default;
@@ -90,3 +92,5 @@ bool KLDManualAddWindowController::add()
     closeWindow();
     return true;
 }
+
+}  // namespace kld

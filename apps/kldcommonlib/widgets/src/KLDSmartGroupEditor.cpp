@@ -16,6 +16,8 @@
 
 #include "KLDSmartGroupWindowController.h"
 
+namespace kld {
+
 namespace {
 
 // A parent's editor, a child object of it under this name.
@@ -103,3 +105,5 @@ KLDSmartGroupRef KLDApplySmartGroupEditorAnswer(KLDSmartGroupsManager& manager, 
     manager.update();
     return made;
 }
+
+}  // namespace kld

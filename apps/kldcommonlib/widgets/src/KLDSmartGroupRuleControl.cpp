@@ -13,6 +13,8 @@
 
 #include "KLDSmartGroupRuleNotifications.h"
 
+namespace kld {
+
 namespace {
 
 using Choices = std::vector<KLDSmartGroupRule::Choice>;
@@ -166,3 +168,5 @@ void KLDSmartGroupRuleControl::changeValue()
         rule_->setValue(std::move(value));
     KLDPostSmartGroupRuleNotification(KLDSmartGroupRuleValueDidChangeNotification(), this);
 }
+
+}  // namespace kld

@@ -17,6 +17,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace kld {
+
 using KLDSmartGroupRuleRef = std::shared_ptr<KLDSmartGroupRule>;
 
 class KLDSmartGroupRuleControl : public QWidget {
@@ -56,5 +58,7 @@ private:
     QPushButton* removeButton_;
     QPushButton* insertButton_;
 };
+
+}  // namespace kld
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <CFOwner.h>
 
+namespace kld {
+
 namespace {
 
 CFStringRef RuleKey()
@@ -54,3 +56,5 @@ std::uintptr_t KLDSmartGroupRuleOfNotification(CFDictionaryRef userInfo)
         return 0;
     return static_cast<std::uintptr_t>(address);
 }
+
+}  // namespace kld

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace kld {
+
 class KLDSmartGroupRule;
 
 CFStringRef KLDSmartGroupRuleValueDidChangeNotification();
@@ -22,5 +24,7 @@ CFStringRef KLDSmartGroupRuleWillInsertAfterRuleNotification();
 void KLDPostSmartGroupRuleNotification(CFStringRef name, const void* row, const KLDSmartGroupRule* rule = nullptr);
 // The address of the rule a notification names; 0 when it names none.
 std::uintptr_t KLDSmartGroupRuleOfNotification(CFDictionaryRef userInfo);
+
+}  // namespace kld
 
 #endif

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace kld {
+
 KLDSmartGroupRulesView::KLDSmartGroupRulesView(QWidget* parent) : QWidget(parent)
 {
     resize(KLDSmartGroupRuleControl::kWidth, KLDSmartGroupRuleControl::kHeight);
@@ -94,3 +96,5 @@ void KLDSmartGroupRulesView::paintEvent(QPaintEvent*)
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
+
+}  // namespace kld

@@ -13,6 +13,8 @@
 
 #include "KLDSmartGroupRuleControl.h"
 
+namespace kld {
+
 class KLDSmartGroupRulesView : public QWidget {
 public:
     explicit KLDSmartGroupRulesView(QWidget* parent = nullptr);
@@ -44,5 +46,7 @@ private:
     std::vector<KLDSmartGroupRuleRef> rules_;
     std::vector<KLDSmartGroupRuleControl*> controls_;
 };
+
+}  // namespace kld
 
 #endif

@@ -31,6 +31,8 @@
 #include "KLDSmartGroupRulesView.h"
 #include "KLDWidgets/KLDTextFormatter.h"
 
+namespace kld {
+
 namespace {
 
 // Where the window opens, and its rule list with one and with two rows
@@ -502,3 +504,5 @@ void KLDSmartGroupWindowController::decreaseScrollViewAndWindowFrames()
     else
         setTwoRowFrames(shown - 2);
 }
+
+}  // namespace kld

@@ -30,6 +30,9 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QWidget;
+
+namespace kld {
+
 class KLDSmartGroupRulesView;
 class KLDTextFormatter;
 
@@ -117,5 +120,7 @@ private:
     KLDSmartGroupRef representedObject_;
     bool asSheet_ = false;
 };
+
+}  // namespace kld
 
 #endif

@@ -1,5 +1,7 @@
 #include "KLDWidgets/KLDTextFormatter.h"
 
+namespace kld {
+
 namespace {
 
 // Characters, a surrogate pair counting as one.
@@ -52,3 +54,5 @@ bool KLDTextFormatter::isPartialStringValid(const QString& partial, QString*) co
 {
     return fits(partial);
 }
+
+}  // namespace kld

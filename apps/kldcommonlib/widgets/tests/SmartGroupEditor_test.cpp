@@ -30,6 +30,8 @@
 #include "KLDWidgets/KLDSmartGroupEditor.h"
 #include "TestApplication.h"
 
+namespace kld {
+
 namespace {
 
 using Rule = KLDSmartGroupRule;
@@ -440,3 +442,5 @@ TEST(SmartGroupEditorEntryTest, AnswersGetNamesNoOtherGroupHas)
 }
 
 }  // namespace
+
+}  // namespace kld

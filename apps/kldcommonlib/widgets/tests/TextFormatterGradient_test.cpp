@@ -11,6 +11,8 @@
 #include "KLDWidgets/KLDTextFormatter.h"
 #include "TestApplication.h"
 
+namespace kld {
+
 namespace {
 
 const QString kSmile = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units, one character
@@ -125,3 +127,5 @@ TEST(GradientTest, PaintsOnlyItsRectangle)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -36,6 +36,9 @@ using RowRef = std::shared_ptr<PrinterRow>;
 // The Bonjour service name of a queue's "address": up to the first service
 // suffix it holds, else the whole text.
 std::string BonjourServiceName(const std::string& address);
+// The service name a Bonjour printer's IP string holds: up to its first
+// service suffix, without percent escapes; nothing when it holds none.
+std::optional<std::string> ServiceNameInIPString(const std::optional<std::string>& ip);
 // The text with its percent escapes decoded, as the scheduler escapes a
 // service's name in a device URI ("Plain%20Disc"); the text as it is when
 // an escape is broken or what it decodes to is no UTF-8.

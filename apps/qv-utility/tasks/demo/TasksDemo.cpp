@@ -36,6 +36,9 @@
 #include "KLDTasksHostController.h"
 #include "TaskModel.h"
 
+using namespace kld;
+using namespace kld::utility;
+
 namespace {
 
 // The printer's device ID over the loopback port: a connection that sends

@@ -23,6 +23,10 @@
 #include <memory>
 #include <vector>
 
+class QScrollArea;
+
+namespace kld::utility {
+
 // What the grid's owner says of one icon.
 struct KLDIconGroupsViewItem {
     QString name;   // under the icon
@@ -146,7 +150,7 @@ private:
     void startAnimation(void (KLDIconGroupsView::*step)());
     void drawGroup(QPainter& painter, const KLDIconGroup& group, const QRect& dirty);
     void drawCell(QPainter& painter, KLDIconCell& cell);
-    class QScrollArea* scrollArea() const;
+    QScrollArea* scrollArea() const;
 
     KLDIconGroupsViewDelegate* delegate_ = nullptr;
     KLDIconGroupsViewItems items_;
@@ -167,5 +171,7 @@ private:
     KLDIconCell* tracked_ = nullptr;  // the cell a mouse press holds
     std::function<double()> clock_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -17,9 +17,11 @@
 #include "KLDIconGroupsView.h"
 #include "KLDIconGroupsViewAccessibility.h"
 
-namespace {
-
 class GridAccessible;
+
+namespace kld::utility {
+
+namespace {
 
 // An icon or a band of the grid.
 class PartAccessible : public QAccessibleInterface {
@@ -207,3 +209,5 @@ void KLDIconGroupsViewSelectionChanged(KLDIconGroupsView* view)
     QAccessibleEvent event(view, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&event);
 }
+
+}  // namespace kld::utility

@@ -3,11 +3,15 @@
 #ifndef TRV_QVUTILITY_TASKS_KLDICONGROUPSVIEWACCESSIBILITY_H
 #define TRV_QVUTILITY_TASKS_KLDICONGROUPSVIEWACCESSIBILITY_H
 
+namespace kld::utility {
+
 class KLDIconGroupsView;
 
 // Makes Qt describe every grid through its interface (once per process).
 void KLDInstallIconGroupsViewAccessibility();
 // Tells assistive tools that the grid's selected icon changed.
 void KLDIconGroupsViewSelectionChanged(KLDIconGroupsView* view);
+
+}  // namespace kld::utility
 
 #endif

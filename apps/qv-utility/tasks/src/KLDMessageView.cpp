@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace kld::utility {
+
 KLDMessageView::KLDMessageView(QWidget* parent) : QWidget(parent), message_(new QLabel(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -74,3 +76,5 @@ void KLDButtonsHolderView::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), image_);
 }
+
+}  // namespace kld::utility

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+namespace kld::utility {
+
 class KLDMessageView : public QWidget {
 public:
     // Edges drawn in the border colour.
@@ -55,5 +57,7 @@ protected:
 private:
     QImage image_;
 };
+
+}  // namespace kld::utility
 
 #endif

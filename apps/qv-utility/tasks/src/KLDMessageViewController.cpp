@@ -3,6 +3,8 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFString.h>
 
+namespace kld::utility {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDMessageViewController,
@@ -35,3 +37,5 @@ void KLDMessageViewController::setStatusText(const QString& text)
 {
     messageView()->setStatusText(text);
 }
+
+}  // namespace kld::utility

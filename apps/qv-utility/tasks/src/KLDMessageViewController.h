@@ -7,6 +7,8 @@
 #include "KLDBaseViewController.h"
 #include "KLDMessageView.h"
 
+namespace kld::utility {
+
 class KLDMessageViewController : public KLDBaseViewController {
 public:
     // {"Message": the text}.
@@ -17,5 +19,7 @@ public:
 protected:
     QWidget* loadView() override;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -7,6 +7,8 @@
 
 #include "KLDNotifications.h"
 
+namespace kld::utility {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDMonitorController,
@@ -100,3 +102,5 @@ void KLDMonitorController::criticalTaskWillStart(CFDictionaryRef info)
         monitor_->setDeviceState(value);
     }
 }
+
+}  // namespace kld::utility

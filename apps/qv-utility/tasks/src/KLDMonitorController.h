@@ -11,6 +11,8 @@
 
 #include "KLDBaseViewController.h"
 
+namespace kld::utility {
+
 class KLDMonitorController : public KLDBaseViewController {
 public:
     // A pane (count 1); without a usable description or connection it has
@@ -35,5 +37,7 @@ private:
     KLDMonitor* monitor_ = nullptr;  // owned
     const void* window_ = nullptr;   // the window controller observed
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -12,11 +12,13 @@
 #include <CFOwner.h>
 #include <string_view>
 
+#include "KLDCFText.h"
+
+namespace kld::utility {
+
 inline __CFOwner<CFStringRef> KLDNotificationName(std::string_view name)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return KLDCFString(name);
 }
 
 // Calls observer->*handler(userInfo) for the name posted for `object` (any
@@ -43,5 +45,7 @@ inline void KLDPost(std::string_view name, const void* object, CFDictionaryRef i
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), KLDNotificationName(name), object, info,
                                          true);
 }
+
+}  // namespace kld::utility
 
 #endif

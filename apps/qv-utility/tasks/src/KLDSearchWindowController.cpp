@@ -11,6 +11,8 @@
 
 #include "KLDNotifications.h"
 
+namespace kld::utility {
+
 namespace {
 
 // The search window tells its controller when the system closes it.
@@ -166,3 +168,5 @@ QLineEdit* KLDSearchToolbarItem::view()
     }
     return field_;
 }
+
+}  // namespace kld::utility

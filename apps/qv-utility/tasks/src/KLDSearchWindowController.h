@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+namespace kld::utility {
+
 class KLDSearchWindowController;
 
 class KLDSearchWindowDelegate {
@@ -77,5 +79,7 @@ private:
     bool enabled_ = false;
     QPointer<QLineEdit> field_;
 };
+
+}  // namespace kld::utility
 
 #endif

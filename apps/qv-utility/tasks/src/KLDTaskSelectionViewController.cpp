@@ -13,6 +13,8 @@
 
 #include "KLDTaskViewController.h"
 
+namespace kld::utility {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDTaskSelectionViewController,
@@ -205,3 +207,5 @@ void KLDTaskSelectionViewController::iconGroupsViewDidActivateItem(KLDIconGroups
         delegate_->taskSelectionViewControllerDidSelectTask(
             this, static_cast<KLDTaskViewController*>(item.representedObject));
 }
+
+}  // namespace kld::utility

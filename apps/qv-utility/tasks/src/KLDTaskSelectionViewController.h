@@ -19,9 +19,12 @@
 #include "KLDBaseViewController.h"
 #include "KLDIconGroupsView.h"
 
+class QScrollArea;
+
+namespace kld::utility {
+
 class KLDTaskViewController;
 class KLDTaskSelectionViewController;
-class QScrollArea;
 
 class KLDTaskSelectionDelegate {
 public:
@@ -85,5 +88,7 @@ private:
     bool advancedMode_ = false;
     int gridBuilds_ = 0;
 };
+
+}  // namespace kld::utility
 
 #endif

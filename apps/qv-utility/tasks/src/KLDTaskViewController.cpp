@@ -18,6 +18,8 @@
 #include "KLDObjectOwner.h"
 #include "KLDUtilityWindowController.h"
 
+namespace kld::utility {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDTaskViewController,
@@ -202,3 +204,5 @@ bool KLDTaskViewController::performInvocation(objc::Invocation& invocation)
            objc::sel_getName(invocation.selector()));
     return false;
 }
+
+}  // namespace kld::utility

@@ -16,6 +16,9 @@
 namespace objc {
 class Invocation;
 }
+
+namespace kld::utility {
+
 class KLDUtilityWindowController;
 
 class KLDTaskViewController : public KLDBaseViewController, public KLDTaskApplyDelegate {
@@ -66,5 +69,7 @@ private:
     bool alertShown_ = false;
     bool discardChanges_ = false;
 };
+
+}  // namespace kld::utility
 
 #endif

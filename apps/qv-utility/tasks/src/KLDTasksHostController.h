@@ -29,6 +29,9 @@
 namespace objc {
 class Invocation;
 }
+
+namespace kld::utility {
+
 class KLDMessageViewController;
 class KLDMonitorController;
 class KLDTaskViewController;
@@ -140,5 +143,7 @@ private:
     bool monitorShown_ = false;
     KLDTaskPlugins plugins_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -17,6 +17,8 @@
 #include "KLDMessageView.h"
 #include "TaskTestSupport.h"
 
+namespace kld::utility {
+
 namespace {
 
 struct Recorder : KLDIconGroupsViewDelegate {
@@ -381,3 +383,5 @@ TEST(MessageView, CentredOnWholePointsAndRedrawnWithoutTraces)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

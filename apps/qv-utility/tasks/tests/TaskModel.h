@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+namespace kld::utility {
+
 inline __CFOwner<CFStringRef> CFText(const std::string& text)
 {
     return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
@@ -65,5 +67,7 @@ inline CFDictionaryRef WithMonitor(CFDictionaryRef model, double seconds)
     CFDictionarySetValue(copy, CFSTR("Monitor"), monitor);
     return copy;
 }
+
+}  // namespace kld::utility
 
 #endif

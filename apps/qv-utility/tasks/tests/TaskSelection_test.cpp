@@ -9,6 +9,8 @@
 #include "KLDTaskViewController.h"
 #include "TaskTestSupport.h"
 
+namespace kld::utility {
+
 namespace {
 
 struct ListDelegate : KLDTaskSelectionDelegate {
@@ -122,3 +124,5 @@ TEST(TaskSelection, OpenedIconSelectsItsTaskAndTheListIsAtLeast554Wide)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -25,6 +25,8 @@
 #include "KLDBaseViewController.h"
 #include "TaskModel.h"
 
+namespace kld::utility {
+
 inline QApplication& TasksTestApplication()
 {
     static int argc = 1;
@@ -98,5 +100,7 @@ struct TestWindowHost : KLDControllerWindowHost {
     int keyViewLoops = 0;
     std::vector<appkit::Size> sizes;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -20,6 +20,8 @@
 #include "KLDTaskViewController.h"
 #include "TaskTestSupport.h"
 
+namespace kld::utility {
+
 namespace {
 
 // The root of a small tree: its guard asks the task, and it records the
@@ -203,3 +205,5 @@ TEST(TaskViewController, ActionIsSentOnlyWhenItFitsTheTasksCall)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

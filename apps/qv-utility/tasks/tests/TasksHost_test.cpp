@@ -26,16 +26,19 @@
 #include <string>
 #include <vector>
 
+#include "KLDLaunchActions.h"
 #include "KLDMessageViewController.h"
 #include "KLDMonitorController.h"
 #include "KLDNotifications.h"
 #include "KLDObjectOwner.h"
-#include "KLDTaskViewController.h"
 #include "KLDSplittedViewController.h"
+#include "KLDTaskViewController.h"
 #include "KLDTasksHostController.h"
 #include "KLDUtilityWindowController.h"
 #include "TaskTestSupport.h"
 #include "TestApplication.h"
+
+namespace kld::utility {
 
 namespace {
 
@@ -544,7 +547,7 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
         KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, window.get(), info);
         ASSERT_EQ(host->taskHolderController(), host->messageController()) << "the area waits for the action";
 
-        window->performAction(c.action, c.eventArguments);
+        window->launchActions().performAction(c.action, c.eventArguments);
         auto* shown = dynamic_cast<KLDTaskViewController*>(host->taskHolderController());
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->taskController()->bundleName(), c.shown);
@@ -568,3 +571,5 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

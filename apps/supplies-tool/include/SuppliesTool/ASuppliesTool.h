@@ -7,6 +7,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+namespace suppliestool {
+
 class __attribute__((visibility("default"))) ASuppliesTool {
 public:
     virtual ~ASuppliesTool() = default;
@@ -20,5 +22,7 @@ public:
     // A new tool for the printer (the caller deletes it), or NULL.
     virtual ASuppliesTool* newSuppliesTool(CFURLRef printerURI, CFArrayRef representations) = 0;
 };
+
+}  // namespace suppliestool
 
 #endif

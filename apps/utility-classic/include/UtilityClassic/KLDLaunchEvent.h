@@ -47,6 +47,10 @@ struct KLDLaunchLookups {
 std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent& event,
                                                             const KLDLaunchLookups& lookups);
 
+// A device URI's printer: the first print queue of that URI gives its
+// queue ID and public name (none when no queue prints to it).
+KLDPrinterSelection PrinterSelectionForDeviceURI(const std::string& uri, const KLDLaunchLookups& lookups);
+
 // The action the event runs in the window (when one exists): its "odoc",
 // unless the event names a print queue, whose handling ends with the printer.
 std::optional<std::string> ActionOfEvent(const KLDLaunchEvent& event);

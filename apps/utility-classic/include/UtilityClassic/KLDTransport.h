@@ -35,7 +35,7 @@ public:
     // here (the system's by default).
     static std::optional<std::string> systemURIWithQueueID(const std::string& queue);
     static std::vector<std::string> queueIDsForSystemURI(const std::string& uri);
-    static void setQueueLookup(KLDQueueLookup lookup);
+    static void setQueueLookup(kld::KLDQueueLookup lookup);
 
     ~KLDTransport() override;
 

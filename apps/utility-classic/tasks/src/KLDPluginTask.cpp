@@ -15,9 +15,10 @@
 
 namespace kldclassic {
 
-KLDPluginTask::KLDPluginTask(std::shared_ptr<const KLDTaskPlugins> plugins, KLDPrinterConnectionProtocol* connection)
+KLDPluginTask::KLDPluginTask(std::shared_ptr<const kld::KLDTaskPlugins> plugins,
+                             KLDPrinterConnectionProtocol* connection)
     : plugins_(std::move(plugins)),
-      connection_(KLDTransportConnection::connectionWithTransport(std::make_shared<KLDTaskTransport>(connection)))
+      connection_(kld::KLDTransportConnection::connectionWithTransport(std::make_shared<KLDTaskTransport>(connection)))
 {
 }
 
@@ -44,7 +45,7 @@ bool KLDPluginTask::checkApplicability(CFDictionaryRef taskDescription)
 {
     if (!asked_) {
         asked_ = true;
-        const KLDLoadedTask loaded = plugins_->loadTask(taskDescription, connection_);
+        const kld::KLDLoadedTask loaded = plugins_->loadTask(taskDescription, connection_);
         result_ = loaded.result;
         task_ = loaded.task;
     }
@@ -209,7 +210,7 @@ void KLDPluginTask::applyButtonClicked()
     task_->apply(nullptr, this, nullptr);
 }
 
-void KLDPluginTask::taskControllerDidApplySettings(KLDTaskController*, bool, QWidget*, objc::Object*)
+void KLDPluginTask::taskControllerDidApplySettings(kld::KLDTaskController*, bool, QWidget*, objc::Object*)
 {
     applying_ = false;
     followOwnButton();

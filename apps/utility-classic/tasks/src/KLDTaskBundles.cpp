@@ -26,11 +26,11 @@ std::string Path(CFURLRef url)
 
 }  // namespace
 
-KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application)
+kld::KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application)
 {
     if (!application)
         application = CFBundleGetMainBundle();
-    KLDTaskPluginRules rules;
+    kld::KLDTaskPluginRules rules;
     rules.nameKey = "Name";
     rules.compareCompatibility = false;
     std::vector<std::string> folders;
@@ -52,7 +52,7 @@ KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application)
 
 KLDTaskLoader TaskBundleLoader(CFBundleRef application)
 {
-    auto plugins = std::make_shared<const KLDTaskPlugins>(application, ClassicTaskPluginRules(application));
+    auto plugins = std::make_shared<const kld::KLDTaskPlugins>(application, ClassicTaskPluginRules(application));
     return [plugins](const QString& name, KLDPrinterConnectionProtocol* connection) -> std::unique_ptr<KLDTask> {
         if (!plugins->locationForTaskWithName(name.toStdString()))
             return nullptr;

@@ -58,7 +58,7 @@ long KLDTaskPrintChannel::read(void* buffer, std::size_t capacity, double second
 }
 
 KLDTaskTransport::KLDTaskTransport(KLDPrinterConnectionProtocol* connection)
-    : ::KLDTransport(connection ? connection->systemDeviceURI().value_or(std::string()) : std::string()),
+    : kld::KLDTransport(connection ? connection->systemDeviceURI().value_or(std::string()) : std::string()),
       connection_(connection),
       connectionType_(connection ? connection->connectionType() : kConnectionNone),
       channel_(connection)
@@ -85,7 +85,7 @@ int KLDTaskTransport::connectionType() const
     return connectionType_;
 }
 
-::KLDPrintChannel* KLDTaskTransport::printChannel()
+kld::KLDPrintChannel* KLDTaskTransport::printChannel()
 {
     return connection_ ? &channel_ : nullptr;
 }

@@ -150,7 +150,7 @@ TEST(ClassicTasksTest, FindsTaskBundlesWhereTheApplicationKeepsThem)
             EXPECT_TRUE(task->checkApplicability(TaskDescription(c.name).get()));
             auto* loaded = dynamic_cast<KLDPluginTask*>(task.get());
             ASSERT_NE(loaded, nullptr);
-            EXPECT_EQ(loaded->loadResult(), KLDTaskLoadResult::kLoaded);
+            EXPECT_EQ(loaded->loadResult(), kld::KLDTaskLoadResult::kLoaded);
             EXPECT_EQ(task->bundleName(), QString::fromLatin1(c.name));
         }
         // The bundle in the application's own folder wins over the support folder's.
@@ -353,7 +353,7 @@ TEST(ClassicTasksTest, TheDiscTaskBundleFollowsThePrinter)
     EXPECT_EQ(printer.channel.reads(), 1) << "the monitor's pause and restart for the read are no change";
 
     // A change the monitor reports: the task reads again, once.
-    window.deviceStatusDidChange(true, false, false);
+    window.statusPane().deviceStatusDidChange(true, false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return printer.channel.reads() == 2 && !task->isBusy(); }, 10000));
     QTest::qWait(1500);  // a task hears a change after 1 s
     EXPECT_EQ(printer.channel.reads(), 2);
@@ -404,7 +404,7 @@ TEST(ClassicTasksTest, TheTransportHandsOutEachReadInTheCallersPieces)
     EXPECT_EQ(transport.modelName(), "Quenby");
     EXPECT_EQ(transport.serialNumber(), "S7");
     EXPECT_EQ(transport.connectionType(), kConnectionUSB);
-    ::KLDPrintChannel* channel = transport.printChannel();
+    kld::KLDPrintChannel* channel = transport.printChannel();
     ASSERT_NE(channel, nullptr);
     ASSERT_TRUE(channel->write("req", 3, 10.0));
     EXPECT_EQ(printer.channel.written, "req");
@@ -425,7 +425,7 @@ TEST(ClassicTasksTest, TheTransportHandsOutEachReadInTheCallersPieces)
     KLDTaskTransport none(nullptr);
     EXPECT_EQ(none.deviceIDString(), std::nullopt);
     EXPECT_EQ(none.printChannel(), nullptr);
-    EXPECT_EQ(none.reconnect(), ::KLDTransport::kReconnectFailed);
+    EXPECT_EQ(none.reconnect(), kld::KLDTransport::kReconnectFailed);
 }
 
 }  // namespace

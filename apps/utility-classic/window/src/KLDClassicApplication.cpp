@@ -111,6 +111,12 @@ void KLDClassicApplication::applicationWillFinishLaunching()
     }
     if (environment_.startEventListener)
         environment_.startEventListener();
+    // The printers attached now are reported right after the watch starts,
+    // long before the delayed start looks at them.
+    if (!environment_.attachedPrinters) {
+        attached_ = std::make_unique<KLDAttachedPrinters>();
+        attached_->start();
+    }
     const __CFOwner<CFStringRef> name(
         CFStringCreateWithCString(nullptr, "KLDIPAddressChangedNotification", kCFStringEncodingUTF8));
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, IPAddressChanged, name.get(), nullptr,
@@ -141,8 +147,21 @@ void KLDClassicApplication::startupDelayedEvent()
         const std::vector<KLDRecentPrinter> entries = recents_.menuEntries();
         if (!entries.empty() && controller_.connectToRecentPrinter(entries.front()))
             return;
+        // Nothing to reopen: a printer plugged in here needs no selector.
+        for (const std::string& address : attachedPrinters()) {
+            const KLDPrinterSelection selection = PrinterSelectionForDeviceURI(address, environment_.lookups);
+            if (controller_.selectPrinterWithAddress(selection.address, selection.publicName, selection.queueID))
+                return;
+        }
     }
     runTolvast();
+}
+
+std::vector<std::string> KLDClassicApplication::attachedPrinters() const
+{
+    if (environment_.attachedPrinters)
+        return environment_.attachedPrinters();
+    return attached_ ? attached_->addresses() : std::vector<std::string>{};
 }
 
 void KLDClassicApplication::handleLaunchEvent(const KLDLaunchEvent& event)
@@ -197,6 +216,12 @@ appkit::NSApplicationTerminateReply KLDClassicApplication::applicationShouldTerm
         break;
     }
     return appkit::NSTerminateLater;
+}
+
+void KLDClassicApplication::applicationWillTerminate()
+{
+    window_.reset();
+    defaults_.synchronize();
 }
 
 std::unique_ptr<KLDTransport> KLDClassicApplication::transportWithDeviceURI(const std::string& address)

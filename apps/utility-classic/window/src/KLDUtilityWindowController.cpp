@@ -3,12 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,13 +13,9 @@
 #include <QSize>
 #include <QToolButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include <CoreFoundation/CFNotificationCenter.h>
-
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "AppKit/BundleResources.h"
@@ -30,13 +23,11 @@
 #include "AppKit/DelayedPerform.h"
 #include "AppKit/Geometry.h"
 #include "AppKit/Menu.h"
-#include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/NSWindow.h"
 #include "AppKit/Sheet.h"
 #include "CFOwner.h"
-#include "KLDCommonLib/KLDConstants.h"
-#include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
+#include "UtilityClassicWindow/KLDStatusPane.h"
 #include "UtilityClassicWindow/KLDTexturedButton.h"
 
 namespace kldclassic {
@@ -52,7 +43,7 @@ const appkit::Rect kListFrame = MakeRect(2, 2, 200, 350);
 const appkit::Rect kTaskContainerFrame = MakeRect(229, 56, 459, 354);
 const appkit::Rect kApplyFrame = MakeRect(588, 14, 100, 32);
 const appkit::Rect kSelectorFrame = MakeRect(16, 14, 32, 32);
-const appkit::Rect kMonitorFrame = MakeRect(56, 2, 520, 50);
+const appkit::Rect kMonitorFrame = MakeRect(56, 2, 520, KLDUtilityWindowController::kMonitorHeight);
 
 const void* DictionaryValue(CFDictionaryRef dictionary, CFStringRef key, CFTypeID type)
 {
@@ -78,23 +69,6 @@ std::optional<QString> StringDefault(appkit::NSUserDefaults& defaults, CFStringR
     if (!value.get() || CFGetTypeID(value.get()) != CFStringGetTypeID())
         return std::nullopt;
     return appkit::ToQString(static_cast<CFStringRef>(value.get()));
-}
-
-__CFOwner<CFStringRef> CFName(std::string_view name)
-{
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
-                                                          false));
-}
-
-void CriticalTaskWillStart(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
-{
-    static_cast<KLDUtilityWindowController*>(observer)->criticalTaskWillStart();
-}
-
-void CriticalTaskDidFinish(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
-{
-    static_cast<KLDUtilityWindowController*>(observer)->criticalTaskDidFinish();
 }
 
 }  // namespace
@@ -137,23 +111,12 @@ KLDUtilityWindowController::KLDUtilityWindowController(KLDUtilityWindowHost& hos
             appkit::BundleImage(QStringLiteral("plugin_icon.icns")))
 {
     buildWindow();
-    // A task that talks to the printer itself announces it, whatever object it names.
-    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
-    CFNotificationCenterAddObserver(center, this, CriticalTaskWillStart,
-                                    CFName(kKLDCriticalTaskWillStartNotification).get(), nullptr,
-                                    CFNotificationSuspensionBehaviorDeliverImmediately);
-    CFNotificationCenterAddObserver(center, this, CriticalTaskDidFinish,
-                                    CFName(kKLDCriticalTaskDidFinishNotification).get(), nullptr,
-                                    CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 KLDUtilityWindowController::~KLDUtilityWindowController()
 {
-    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     appkit::CancelPreviousPerformRequests(this);
-    stopMonitor();
-    monitor_.reset();
-    alert_.reset();
+    status_.reset();
     if (window_) {
         window_->removeEventFilter(this);
         // The task views are the tasks' own (and go with them, unwatched).
@@ -170,6 +133,11 @@ KLDUtilityWindowController::~KLDUtilityWindowController()
 QAbstractButton* KLDUtilityWindowController::applyButton() const
 {
     return applyButton_;
+}
+
+bool KLDUtilityWindowController::isAdvancedMode() const
+{
+    return BoolDefault(defaults_, CFSTR("AdvancedMode"));
 }
 
 QString KLDUtilityWindowController::localizedText(const char* key) const
@@ -221,22 +189,8 @@ void KLDUtilityWindowController::buildWindow()
     connect(selector, &QToolButton::clicked, this, [this] { host_.runTolvast(); });
     selectorButton_ = selector;
 
-    monitorPane_ = new QWidget(window_);
-    auto* lines = new QVBoxLayout(monitorPane_);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    // The four lines fit the pane's height: their font is made smaller
-    // until they do.
-    QFont font = monitorPane_->font();
-    while (4 * QFontMetrics(font).height() > kMonitorFrame.size.height && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    for (Field field : {Field::name, Field::model, Field::status, Field::supplies}) {
-        auto* line = new QLabel(monitorPane_);
-        line->setFont(font);
-        lines->addWidget(line);
-        monitorLines_[field] = line;
-    }
-    lines->addStretch(1);
+    status_ = std::make_unique<KLDStatusPane>(window_, host_);
+    monitorPane_ = status_->view();
 
     appkit::SetFrame(listContainer_, kListContainerFrame);
     appkit::SetFrame(list_, kListFrame);
@@ -249,11 +203,6 @@ void KLDUtilityWindowController::buildWindow()
     // The localized name when the bundle has one, else its Info.plist's.
     const QString title = appkit::LocalizedString(QStringLiteral("CFBundleName"), QStringLiteral("InfoPlist"));
     window_->setWindowTitle(title != QStringLiteral("CFBundleName") ? title : appkit::ApplicationName());
-}
-
-QLabel* KLDUtilityWindowController::monitorLine(Field field) const
-{
-    return monitorLines_.at(field);
 }
 
 // The list.
@@ -299,11 +248,11 @@ void KLDUtilityWindowController::buildTaskList()
     programmaticSelection_ = true;
     selection_->clear();
     tree_.removeAllTasks();
-    const bool advanced = BoolDefault(defaults_, CFSTR("AdvancedMode"));
+    const bool advanced = isAdvancedMode();
     for (const auto& task : tasks_) {
         if (task->isAdvanced() && !advanced)
             continue;
-        if (std::find(hiddenTasks_.begin(), hiddenTasks_.end(), task.get()) != hiddenTasks_.end())
+        if (hiddenTasks_.isHidden(task.get()))
             continue;
         tree_.addTask(task.get());
     }
@@ -374,10 +323,7 @@ void KLDUtilityWindowController::reset()
 {
     if (currentTask_)
         deselectTask(currentTask_);
-    stopMonitor();
-    alert_.reset();
-    monitor_.reset();
-    statusBeforePause_.reset();
+    status_->reset();
     transport_.reset();
     emptyViewMenu();
     programmaticSelection_ = true;
@@ -389,12 +335,6 @@ void KLDUtilityWindowController::reset()
     tasks_.clear();
     for (QWidget* view : taskContainer_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         view->setParent(nullptr);
-    for (auto& [field, line] : monitorLines_) {
-        line->clear();
-        line->setToolTip({});
-        line->show();
-    }
-    monitorTexts_.clear();
 }
 
 void KLDUtilityWindowController::selectPrinter(std::unique_ptr<KLDTransport> transport, CFDictionaryRef description)
@@ -420,26 +360,14 @@ void KLDUtilityWindowController::selectPrinter(std::unique_ptr<KLDTransport> tra
         if (!task || !task->checkApplicability(taskDescription))
             continue;
         if (task->isHidden())
-            hiddenTasks_.push_back(task.get());
+            hiddenTasks_.add(task.get());
         tasks_.push_back(std::move(task));
     }
     buildTaskList();
 
     const auto* monitorConfig =
         static_cast<CFDictionaryRef>(DictionaryValue(description, CFSTR("Monitor"), CFDictionaryGetTypeID()));
-    if (monitorConfig) {
-        monitor_ = std::make_unique<KLDMonitor>(monitorConfig, transport_.get(), *this);
-        alert_ = std::make_unique<KLDStatusAlertWindowController>(
-            [this] { return monitor_ ? monitor_->criticalErrors() : std::vector<int>{}; }, monitorConfig,
-            [](const QString& key) {
-                const QString text = appkit::LocalizedString(key, QStringLiteral("Localizable"));
-                return text == key ? QString() : text;
-            });
-        // The explanation goes on with the supply lines, which name the
-        // cartridge.
-        alert_->setDetails([this] { return monitorTexts_[Field::supplies]; });
-        startMonitor();
-    }
+    status_->showPrinter(transport_.get(), monitorConfig);
     list_->expandAll();
     fillViewMenu();
     if (!selectTaskWithBundleName(StringDefault(defaults_, CFSTR("lastTask"))))
@@ -645,318 +573,27 @@ bool KLDUtilityWindowController::eventFilter(QObject* watched, QEvent* event)
 
 // Hidden tasks.
 
-namespace {
-
-bool OnlyOption(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
-        Qt::AltModifier;
-}
-
-}  // namespace
-
 void KLDUtilityWindowController::flagsChanged(Qt::KeyboardModifiers modifiers)
 {
-    if (!OnlyOption(modifiers))
-        unhideSequence_.reset();
+    hiddenTasks_.flagsChanged(modifiers);
 }
 
 void KLDUtilityWindowController::keyDown(const QString& characters, Qt::KeyboardModifiers modifiers, double timestamp)
 {
-    if (hiddenTasks_.empty())
-        return;
-    if (!OnlyOption(modifiers)) {
-        unhideSequence_.reset();
-        return;
-    }
-    if (!unhideSequence_ || timestamp - unhideSequenceBegin_ >= 3.0) {
-        unhideSequence_ = QString();
-        unhideSequenceBegin_ = timestamp;
-    }
-    unhideSequence_->append(characters);
-    KLDTask* first = nullptr;
-    for (auto it = hiddenTasks_.begin(); it != hiddenTasks_.end();) {
-        if ((*it)->isUnhideKeySequence(*unhideSequence_)) {
-            if (!first)
-                first = *it;
-            it = hiddenTasks_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (!first)
+    KLDTask* unhidden = hiddenTasks_.keyDown(characters, modifiers, timestamp);
+    if (!unhidden)
         return;
     reloadUserInterface();
-    unhideSequence_.reset();
-    KLDTaskTreeNode* node = tree_.nodeForTask(first);
+    KLDTaskTreeNode* node = tree_.nodeForTask(unhidden);
     if (node && shouldSelectTaskTreeNode(node))
         selectNode(node);
 }
 
-// The change guard.
-
-void KLDUtilityWindowController::saveLastTask()
-{
-    if (!currentTask_)
-        return;
-    const __CFOwner<CFStringRef> name(appkit::CreateCFString(currentTask_->bundleName()));
-    defaults_.setObject(name.get(), CFSTR("lastTask"));
-}
-
-bool KLDUtilityWindowController::shouldSelectTaskTreeNode(KLDTaskTreeNode* node)
-{
-    if (!node || !node->representedTask())
-        return false;
-    if (!currentTask_ || node->representedTask() == currentTask_ || !currentTask_->isChanged())
-        return true;
-    if (checkChangesAlertShowed_)
-        return false;
-    return runGuard(Guard::taskSelection, node);
-}
-
-bool KLDUtilityWindowController::printerShouldChange()
-{
-    if (window_ && appkit::AttachedSheet(window_)) {
-        appkit::PerformAfterDelay(this, "cancelPrinterSelection", 0,
-                                  [this] { host_.replyToPrinterShouldChange(false); });
-        return false;
-    }
-    if (!currentTask_ || !currentTask_->isChanged()) {
-        saveLastTask();
-        return true;
-    }
-    return runGuard(Guard::printerChange, nullptr);
-}
-
-bool KLDUtilityWindowController::advancedModeShouldChange()
-{
-    if (BoolDefault(defaults_, CFSTR("AdvancedMode")) || !currentTask_ || !currentTask_->isAdvanced() ||
-        !currentTask_->isChanged())
-        return true;
-    return runGuard(Guard::advancedMode, nullptr);
-}
-
-bool KLDUtilityWindowController::windowShouldClose()
-{
-    if (!currentTask_ || !currentTask_->isChanged()) {
-        saveLastTask();
-        return true;
-    }
-    return runGuard(Guard::windowClose, nullptr);
-}
-
-bool KLDUtilityWindowController::runGuard(Guard guard, KLDTaskTreeNode* node)
-{
-    if (guard == Guard::printerChange || guard == Guard::windowClose)
-        stopMonitor();
-    if (currentTask_->isBusy())
-        return false;
-    if (guard == Guard::taskSelection)
-        checkChangesAlertShowed_ = true;
-    appkit::NSAlert alert(localizedText("kCheckChangesAlertTitleKey"), localizedText("kCheckChangesAlertMessageKey"),
-                          localizedText("kCheckChangesAlertContinueButtonTitleKey"),
-                          localizedText("kCheckChangesAlertCancelButtonTitleKey"));
-    alert.setAlertStyle(appkit::NSCriticalAlertStyle);
-    QPointer<QObject> alive(this);
-    alert.beginSheetModalForWindow(window_, [this, alive, guard, node](int code) {
-        if (!alive)
-            return;
-        checkChangesAlertShowed_ = false;
-        const bool proceed = code == appkit::NSAlertDefaultReturn;
-        const bool cancel = code == appkit::NSAlertAlternateReturn;
-        switch (guard) {
-        case Guard::taskSelection:
-            if (proceed)
-                selectNode(node);
-            break;
-        case Guard::printerChange:
-            if (proceed) {
-                saveLastTask();
-                host_.replyToPrinterShouldChange(true);
-            } else if (cancel) {
-                host_.replyToPrinterShouldChange(false);
-                startMonitor();
-            }
-            break;
-        case Guard::advancedMode:
-            if (proceed || cancel)
-                host_.replyToAdvancedModeShouldChange(proceed);
-            break;
-        case Guard::windowClose:
-            if (proceed) {
-                saveLastTask();
-                window_->removeEventFilter(this);
-                host_.utilityWindowWillClose();
-                reset();
-                window_->close();
-                window_->installEventFilter(this);
-            } else if (cancel) {
-                startMonitor();
-            }
-            break;
-        }
-    });
-    return false;
-}
-
-// The status monitor.
-
-void KLDUtilityWindowController::startMonitor()
-{
-    if (monitor_)
-        monitor_->start();
-}
-
-void KLDUtilityWindowController::stopMonitor()
-{
-    if (monitor_)
-        monitor_->stop();
-}
-
-void KLDUtilityWindowController::criticalTaskWillStart()
-{
-    if (!monitor_)
-        return;
-    if (monitor_->isStarted() && !statusBeforePause_)
-        statusBeforePause_ =
-            ShownStatus{monitor_->shownStatusCodes(), monitor_->shownCartridges(), monitor_->shownPrintheads()};
-    // Outside a poll the monitor holds no codes: what this shows is no
-    // news for the tasks.
-    pausingMonitor_ = true;
-    monitor_->showStatus();
-    pausingMonitor_ = false;
-    stopMonitor();
-}
-
-void KLDUtilityWindowController::criticalTaskDidFinish()
-{
-    startMonitor();
-}
-
-void KLDUtilityWindowController::deviceStatusDidChange(bool device, bool cartridges, bool printheads)
-{
-    if (pausingMonitor_)
-        return;
-    // A monitor restarted after a critical task compares its first poll
-    // with nothing: against what the tasks heard before, an unchanged
-    // printer has not changed (a task that reads the printer on every
-    // change would otherwise read it again and again).
-    if (statusBeforePause_ && monitor_) {
-        const ShownStatus before = std::move(*statusBeforePause_);
-        statusBeforePause_.reset();
-        device = monitor_->shownStatusCodes() != before.codes;
-        cartridges = monitor_->shownCartridges() != before.cartridges;
-        printheads = monitor_->shownPrintheads() != before.printheads;
-        if (!device && !cartridges && !printheads)
-            return;
-    }
-    const void* keys[] = {CFSTR("KLDDeviceStatusChanged"), CFSTR("KLDCartridgesStatusChanged"),
-                          CFSTR("KLDPrintheadsStatusChanged")};
-    const void* values[] = {device ? kCFBooleanTrue : kCFBooleanFalse, cartridges ? kCFBooleanTrue : kCFBooleanFalse,
-                            printheads ? kCFBooleanTrue : kCFBooleanFalse};
-    const __CFOwner<CFDictionaryRef> info(
-        CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
-                                         CFName(kKLDDeviceStatusDidChangeNotification).get(), window_.data(),
-                                         info.get(), true);
-}
+// The status pane.
 
 void KLDUtilityWindowController::setPrinterPublicName(const std::optional<std::string>& name)
 {
-    if (monitor_)
-        monitor_->setPrinterPublicName(name);
-}
-
-void KLDUtilityWindowController::startTimer(double seconds, std::function<void()> poll)
-{
-    monitorTimer_.schedule(seconds, true, std::move(poll));
-}
-
-void KLDUtilityWindowController::stopTimer()
-{
-    monitorTimer_.invalidate();
-}
-
-void KLDUtilityWindowController::setText(Field field, const std::string& text)
-{
-    QLabel* line = monitorLines_.at(field);
-    const QString whole = QString::fromStdString(text);
-    monitorTexts_[field] = whole;
-    // The printer's name once: a model line that only repeats it stays empty.
-    if (field == Field::name || field == Field::model)
-        monitorLines_.at(Field::model)
-            ->setVisible(monitorTexts_[Field::model].compare(monitorTexts_[Field::name], Qt::CaseInsensitive) != 0);
-    const QString firstLine = whole.section(QLatin1Char('\n'), 0, 0);
-    if (field == Field::supplies && alert_ && alert_->isVisible() && !pausingMonitor_)
-        alert_->refreshExplanation();  // the alert names the cartridges as the line does
-    const int width = std::max(line->width(), 1);
-    const QString shown = line->fontMetrics().elidedText(firstLine, Qt::ElideRight, width);
-    line->setText(shown);
-    line->setToolTip(shown == whole ? QString() : whole);
-}
-
-std::string KLDUtilityWindowController::localized(const std::string& key)
-{
-    return appkit::LocalizedString(QString::fromStdString(key), QStringLiteral("Localizable")).toStdString();
-}
-
-void KLDUtilityWindowController::deviceIsUnreachable()
-{
-    stopMonitor();
-    appkit::PerformAfterDelay(this, "unavailability", 0, [this] { runUnavailabilityAlert(false); });
-}
-
-void KLDUtilityWindowController::runUnavailabilityAlert(bool reconnectFailed)
-{
-    for (;;) {
-        appkit::NSAlert alert(localizedText(reconnectFailed ? "kDeviceReconnectUnavailabilityAlertTitleKey"
-                                                            : "kDeviceUnavailabilityAlertTitleKey"),
-                              localizedText("kDeviceUnavailabilityAlertMessageKey"),
-                              localizedText("kDeviceUnavailabilityAlertReconnectButtonTitleKey"),
-                              localizedText("kDeviceUnavailabilityAlertSelectOtherButtonTitleKey"));
-        alert.setAlertStyle(appkit::NSCriticalAlertStyle);
-        const int code = alert.runModal();
-        if (code == appkit::NSAlertAlternateReturn) {
-            host_.runTolvast();
-            return;
-        }
-        if (code != appkit::NSAlertDefaultReturn)
-            continue;
-        if (transport_ && transport_->reconnect()) {
-            startMonitor();
-            return;
-        }
-        reconnectFailed = true;
-    }
-}
-
-bool KLDUtilityWindowController::alertIsVisible()
-{
-    return alert_ && alert_->isVisible();
-}
-
-void KLDUtilityWindowController::showAlert()
-{
-    if (alert_) {
-        alert_->setTitle(monitorTexts_[Field::name].section(QLatin1Char('\n'), 0, 0));
-        alert_->show();
-    }
-}
-
-void KLDUtilityWindowController::updateAlert()
-{
-    if (alert_) {
-        alert_->setTitle(monitorTexts_[Field::name].section(QLatin1Char('\n'), 0, 0));
-        alert_->update();
-    }
-}
-
-void KLDUtilityWindowController::hideAlert()
-{
-    // A pause for a critical task shows no codes: no news for the alert,
-    // which stays until the printer's errors end.
-    if (alert_ && !pausingMonitor_)
-        alert_->hide();
+    status_->setPrinterPublicName(name);
 }
 
 }  // namespace kldclassic

@@ -38,6 +38,30 @@ protected:
     appkit::NSUserDefaults defaults{CFSTR("com.qv.tests.classic-application")};
 };
 
+// The disc printer's configuration: one task, "Ink".
+CFDictionaryRef CopyQuenbyConfiguration(const std::string& model)
+{
+    if (model != "Quenby")
+        return nullptr;
+    const void* nameKeys[] = {CFSTR("Name")};
+    const void* nameValues[] = {CFSTR("Ink")};
+    CFDictionaryRef plugin = CFDictionaryCreate(nullptr, nameKeys, nameValues, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                &kCFTypeDictionaryValueCallBacks);
+    CFArrayRef plugins = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&plugin), 1, &kCFTypeArrayCallBacks);
+    const void* keys[] = {CFSTR("Plugins")};
+    const void* values[] = {plugins};
+    CFDictionaryRef configuration =
+        CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFRelease(plugins);
+    CFRelease(plugin);
+    return configuration;
+}
+
+std::unique_ptr<KLDTask> InkTask(const QString& name, KLDPrinterConnectionProtocol*)
+{
+    return std::make_unique<test::FakeTask>(name, test::TaskTraits("Ink levels", 0));
+}
+
 TEST_F(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector)
 {
     int selectorStarts = 0;
@@ -62,6 +86,54 @@ TEST_F(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector
     EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(utility.windowController(), nullptr);
     EXPECT_FALSE(utility.controller().didReceiveConnectEvent());
+}
+
+// Started with nothing to reopen while USB printers are plugged in: the
+// first one of a model the utility serves is shown (with its print queue's
+// name), and the selector is not started. A printer of another model is
+// passed over.
+TEST_F(ClassicApplicationTest, WithoutEventOrRecentPrinterAnAttachedPrinterIsShown)
+{
+    KLDClassicEnvironment environment;
+    environment.startupDelay = 0.3;
+    environment.startSelector = [] {
+        ADD_FAILURE() << "the selector is not started";
+        return true;
+    };
+    environment.attachedPrinters = [] {
+        return std::vector<std::string>{"usb://Acme/Jet%205?serial=7", "usb://Varnholt/Quenby?serial=1"};
+    };
+    environment.transportWithDeviceURI = [](const std::string& address) -> std::unique_ptr<KLDTransport> {
+        if (address == "usb://Acme/Jet%205?serial=7")
+            return std::make_unique<test::StandInPrinter>("MFG:Acme;MDL:Jet 5;SN:7;", address);
+        return std::make_unique<test::Device>();
+    };
+    environment.copyConfiguration = CopyQuenbyConfiguration;
+    environment.taskLoader = InkTask;
+    environment.lookups.queueIDsForSystemURI = [](const std::string& uri) {
+        return uri == "usb://Varnholt/Quenby?serial=1" ? std::vector<std::string>{"disc"} : std::vector<std::string>{};
+    };
+    environment.lookups.printerNameForQueueID = [](const std::string& queue) {
+        return std::optional<std::string>(queue == "disc" ? "Disc printer" : "");
+    };
+    {
+        KLDClassicApplication utility(defaults, std::move(environment));
+        utility.applicationWillFinishLaunching();
+        utility.applicationDidFinishLaunching();
+        ASSERT_EQ(utility.windowController(), nullptr) << "not before the delay";
+        const auto start = std::chrono::steady_clock::now();
+        while (!utility.windowController() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_NE(utility.windowController(), nullptr);
+        EXPECT_FALSE(utility.selectorStarted());
+        EXPECT_EQ(utility.controller().currentPrinterAddress(),
+                  std::optional<std::string>("usb://Varnholt/Quenby?serial=1"));
+        EXPECT_EQ(utility.windowController()->printerConnection()->printQueueID(), std::optional<std::string>("disc"));
+        ASSERT_EQ(utility.recents().menuEntries().size(), 1u);
+        EXPECT_EQ(utility.recents().menuEntries()[0].publicName, std::optional<std::string>("Disc printer"));
+    }
+    defaults.setObject(nullptr, CFSTR("Recent Printers"));
+    defaults.setObject(nullptr, CFSTR("NSWindow Frame UtilityWindow"));  // the next window as built
 }
 
 // Less than 5,000,000 bytes free on "/": the critical alert naming the
@@ -101,25 +173,8 @@ TEST_F(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
         return true;
     };
     environment.transportWithDeviceURI = [](const std::string&) { return std::make_unique<test::Device>(); };
-    environment.copyConfiguration = [](const std::string& model) -> CFDictionaryRef {
-        if (model != "Quenby")
-            return nullptr;
-        const void* nameKeys[] = {CFSTR("Name")};
-        const void* nameValues[] = {CFSTR("Ink")};
-        CFDictionaryRef plugin = CFDictionaryCreate(nullptr, nameKeys, nameValues, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                    &kCFTypeDictionaryValueCallBacks);
-        CFArrayRef plugins = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&plugin), 1, &kCFTypeArrayCallBacks);
-        const void* keys[] = {CFSTR("Plugins")};
-        const void* values[] = {plugins};
-        CFDictionaryRef configuration = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks);
-        CFRelease(plugins);
-        CFRelease(plugin);
-        return configuration;
-    };
-    environment.taskLoader = [](const QString& name, KLDPrinterConnectionProtocol*) -> std::unique_ptr<KLDTask> {
-        return std::make_unique<test::FakeTask>(name, test::TaskTraits("Ink levels", 0));
-    };
+    environment.copyConfiguration = CopyQuenbyConfiguration;
+    environment.taskLoader = InkTask;
     environment.lookups.systemURIWithQueueID = [](const std::string&) { return std::optional<std::string>(); };
     environment.lookups.queueIDsForSystemURI = [](const std::string&) { return std::vector<std::string>(); };
     environment.lookups.printerNameForQueueID = [](const std::string&) { return std::optional<std::string>(); };

@@ -274,11 +274,11 @@ TEST_F(WindowTest, TypedSequencesUnhideTasks)
 TEST_F(WindowTest, MonitorLinesFitTheirField)
 {
     QLabel* line = window.monitorLine(KLDMonitorHost::Field::status);
-    window.setText(KLDMonitorHost::Field::status, "Ready");
+    window.statusPane().setText(KLDMonitorHost::Field::status, "Ready");
     EXPECT_EQ(line->text(), "Ready");
     EXPECT_EQ(line->toolTip(), "");
     const std::string longText(400, 'w');
-    window.setText(KLDMonitorHost::Field::status, longText + "\nsecond line");
+    window.statusPane().setText(KLDMonitorHost::Field::status, longText + "\nsecond line");
     EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
     EXPECT_EQ(line->toolTip().toStdString(), longText + "\nsecond line") << "the whole text as the tool tip";
@@ -286,9 +286,9 @@ TEST_F(WindowTest, MonitorLinesFitTheirField)
     // The four lines stand whole inside their pane, under the window's
     // title, which names the application.
     using Field = KLDMonitorHost::Field;
-    window.setText(Field::name, "Disc printer");
-    window.setText(Field::model, "Quenby");
-    window.setText(Field::supplies, "Out of ink - black cartridge");
+    window.statusPane().setText(Field::name, "Disc printer");
+    window.statusPane().setText(Field::model, "Quenby");
+    window.statusPane().setText(Field::supplies, "Out of ink - black cartridge");
     window.window()->show();
     QApplication::processEvents();
     for (Field field : {Field::name, Field::model, Field::status, Field::supplies}) {
@@ -300,7 +300,7 @@ TEST_F(WindowTest, MonitorLinesFitTheirField)
     EXPECT_EQ(window.window()->windowTitle(), appkit::ApplicationName());
     // The printer's name once: a model line that repeats it is left out.
     EXPECT_TRUE(window.monitorLine(Field::model)->isVisible());
-    window.setText(Field::name, "Quenby");
+    window.statusPane().setText(Field::name, "Quenby");
     EXPECT_FALSE(window.monitorLine(Field::model)->isVisible());
 }
 
@@ -333,9 +333,9 @@ TEST_F(WindowTest, TheMonitorPausesWhileACriticalTaskRuns)
                                              true);
         CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), &task, nullptr,
                                              true);
-        window.deviceStatusDidChange(true, true, true);
+        window.statusPane().deviceStatusDidChange(true, true, true);
         EXPECT_EQ(heard, pause - 1) << "the restarted monitor compared with nothing";
-        window.deviceStatusDidChange(false, true, false);
+        window.statusPane().deviceStatusDidChange(false, true, false);
         EXPECT_EQ(heard, pause);
     }
     CFNotificationCenterRemoveEveryObserver(center, &heard);
@@ -368,7 +368,7 @@ TEST_F(WindowTest, TheUnreachableAlertOffersReconnectUntilThePrinterAnswers)
         }
     });
     answer.start(10);
-    window.deviceIsUnreachable();
+    window.statusPane().deviceIsUnreachable();
     EXPECT_TRUE(titles.isEmpty()) << "the alert comes on the next pass";
     for (int i = 0; i < 200 && printer->reconnects < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 
+namespace kld {
+
 class KLD_EXPORT KLDImageTextFieldCell : public QStyledItemDelegate {
 public:
     static constexpr int kImageSize = 17;
@@ -26,5 +28,7 @@ public:
 private:
     QFont font_;
 };
+
+}  // namespace kld
 
 #endif

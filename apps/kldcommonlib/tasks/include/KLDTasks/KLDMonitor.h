@@ -29,6 +29,9 @@
 #include <vector>
 
 class QWidget;
+
+namespace kld {
+
 class KLDDeviceConnection;
 
 // What one status field says.
@@ -128,5 +131,7 @@ private:
     std::function<void()> onUnreachable_;
     int deliveries_ = 0;
 };
+
+}  // namespace kld
 
 #endif

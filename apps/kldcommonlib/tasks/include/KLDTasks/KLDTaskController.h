@@ -23,6 +23,9 @@
 #include <string>
 
 class QWidget;
+
+namespace kld {
+
 class KLDTaskController;
 
 // Task groups: the code only chooses the group's title.
@@ -114,5 +117,7 @@ private:
     __CFOwner<CFDictionaryRef> config_;
     const void* windowController_ = nullptr;
 };
+
+}  // namespace kld
 
 #endif

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kld {
+
 class KLDTaskController;
 
 inline constexpr std::size_t kKLDMaxTaskInfoBytes = 256 * 1024;
@@ -81,5 +83,7 @@ private:
 
 // The main bundle's answer.
 KLD_EXPORT std::optional<std::string> pluginLocationForTaskWithName(std::string_view name);
+
+}  // namespace kld
 
 #endif

@@ -20,6 +20,8 @@
 
 #include <string>
 
+namespace kld {
+
 namespace {
 
 // This bundle's own copy.
@@ -172,3 +174,5 @@ objc::ClassDef MakeTestTaskClass(const char* name, bool refusesConnection)
              objc::Method<&TestTask::finishApply>("finishApply"), objc::Method<&TestTask::log>("log"),
              objc::Method<&TestTask::open>("open:"), objc::Method<&TestTask::openWith>("openWith:and:")}};
 }
+
+}  // namespace kld

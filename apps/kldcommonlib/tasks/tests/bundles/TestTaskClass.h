@@ -5,6 +5,10 @@
 
 #include <objcruntime/Runtime.h>
 
+namespace kld {
+
 objc::ClassDef MakeTestTaskClass(const char* name, bool refusesConnection);
+
+}  // namespace kld
 
 #endif

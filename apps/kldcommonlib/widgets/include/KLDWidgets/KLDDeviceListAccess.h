@@ -9,9 +9,13 @@
 #include <functional>
 #include <vector>
 
+namespace kld {
+
 struct KLDDeviceListAccess {
     std::function<bool(const KLDDeviceInfo&)> holds;
     std::function<void(const std::vector<KLDDeviceInfo>&)> add;
 };
+
+}  // namespace kld
 
 #endif

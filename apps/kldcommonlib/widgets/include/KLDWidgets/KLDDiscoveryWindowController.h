@@ -16,6 +16,8 @@ class QDialog;
 class QListWidget;
 class QPushButton;
 
+namespace kld {
+
 class KLDDiscoveryWindowController {
 public:
     // Starts finding devices, each handed to `found` on the main thread,
@@ -57,5 +59,7 @@ private:
     QPushButton* manualButton_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace kld
 
 #endif

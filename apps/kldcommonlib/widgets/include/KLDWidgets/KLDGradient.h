@@ -11,6 +11,8 @@
 class QPainter;
 class QRectF;
 
+namespace kld {
+
 class KLDGradient {
 public:
     enum Direction { kUpwards = 0, kRightwards = 1 };
@@ -33,5 +35,7 @@ private:
     QColor second_;
     int direction_;
 };
+
+}  // namespace kld
 
 #endif

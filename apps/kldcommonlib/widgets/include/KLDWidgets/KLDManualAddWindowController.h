@@ -20,6 +20,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace kld {
+
 class KLDManualAddWindowController {
 public:
     static constexpr std::size_t kMaximumURILength = 1024;
@@ -50,5 +52,7 @@ private:
     QLabel* error_ = nullptr;
     QPushButton* addButton_ = nullptr;
 };
+
+}  // namespace kld
 
 #endif

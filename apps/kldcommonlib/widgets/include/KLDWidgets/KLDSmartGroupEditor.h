@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
-class KLDSmartGroupsManager;
 class QWidget;
+
+namespace kld {
+
+class KLDSmartGroupsManager;
 
 // What the user confirmed with OK.
 struct KLDSmartGroupEditorAnswer {
@@ -43,5 +46,7 @@ bool openSmartGroupEditor(QWidget* parent, KLDSmartGroupRef group,
 // first free one of "name 1", "name 2" and so on. The group made, or null.
 KLDSmartGroupRef KLDApplySmartGroupEditorAnswer(KLDSmartGroupsManager& manager,
                                                 const KLDSmartGroupEditorAnswer& answer);
+
+}  // namespace kld
 
 #endif

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace kld {
+
 class KLDTextFormatter : public appkit::NSFormatter {
 public:
     // No limit until one is set; a negative length takes it away again.
@@ -28,5 +30,7 @@ private:
 
     qsizetype maxLength_ = -1;
 };
+
+}  // namespace kld
 
 #endif

@@ -21,19 +21,21 @@
 
 #include "UtilityClassicWindow/KLDTask.h"
 
+namespace kld {
 class KLDTransportConnection;
+}  // namespace kld
 
 namespace kldclassic {
 
-class KLDPluginTask final : public QObject, public KLDTask, private KLDTaskApplyDelegate {
+class KLDPluginTask final : public QObject, public KLDTask, private kld::KLDTaskApplyDelegate {
 public:
-    KLDPluginTask(std::shared_ptr<const KLDTaskPlugins> plugins, KLDPrinterConnectionProtocol* connection);
+    KLDPluginTask(std::shared_ptr<const kld::KLDTaskPlugins> plugins, KLDPrinterConnectionProtocol* connection);
     ~KLDPluginTask() override;
 
     // The principal object, once loaded (not retained for the caller).
-    KLDTaskController* task() const { return task_; }
+    kld::KLDTaskController* task() const { return task_; }
     // What loading answered; kNotFound before.
-    KLDTaskLoadResult loadResult() const { return result_; }
+    kld::KLDTaskLoadResult loadResult() const { return result_; }
 
     QString bundleName() const override;
     // Loads the description's bundle and asks its task (once).
@@ -58,15 +60,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void taskControllerDidApplySettings(KLDTaskController* task, bool applied, QWidget* window,
+    void taskControllerDidApplySettings(kld::KLDTaskController* task, bool applied, QWidget* window,
                                         objc::Object* userInfo) override;
     void applyButtonClicked();
     void followOwnButton();
 
-    std::shared_ptr<const KLDTaskPlugins> plugins_;
-    KLDTransportConnection* connection_ = nullptr;  // count 1, ours
-    KLDTaskController* task_ = nullptr;             // count 1, ours
-    KLDTaskLoadResult result_ = KLDTaskLoadResult::kNotFound;
+    std::shared_ptr<const kld::KLDTaskPlugins> plugins_;
+    kld::KLDTransportConnection* connection_ = nullptr;  // count 1, ours
+    kld::KLDTaskController* task_ = nullptr;             // count 1, ours
+    kld::KLDTaskLoadResult result_ = kld::KLDTaskLoadResult::kNotFound;
     bool asked_ = false;
     bool applying_ = false;
     QPointer<QAbstractButton> applyButton_;

@@ -14,7 +14,7 @@
 namespace kldclassic {
 
 // The rules for the application bundle given (the main bundle when null).
-KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application = nullptr);
+kld::KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application = nullptr);
 // The window's loader: a task for each name that has a bundle.
 KLDTaskLoader TaskBundleLoader(CFBundleRef application = nullptr);
 

@@ -15,7 +15,7 @@
 
 namespace kldclassic {
 
-class KLDTaskPrintChannel final : public ::KLDPrintChannel {
+class KLDTaskPrintChannel final : public kld::KLDPrintChannel {
 public:
     explicit KLDTaskPrintChannel(KLDPrinterConnectionProtocol* connection) : connection_(connection) {}
 
@@ -34,7 +34,7 @@ private:
     Bytes pending_;
 };
 
-class KLDTaskTransport final : public ::KLDTransport {
+class KLDTaskTransport final : public kld::KLDTransport {
 public:
     // `connection` (may be null) is not owned and must outlive the transport.
     explicit KLDTaskTransport(KLDPrinterConnectionProtocol* connection);
@@ -43,7 +43,7 @@ public:
     std::string serialNumber() override;
     std::optional<std::string> deviceIDString() override;
     int connectionType() const override;
-    ::KLDPrintChannel* printChannel() override;
+    kld::KLDPrintChannel* printChannel() override;
     // One question for the device ID: the application's window waits for
     // a printer that went silent, not its tasks.
     int reconnect() override;

@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AppKit/NSApplication.h"
 #include "UtilityClassic/KLDApplicationController.h"
+#include "UtilityClassic/KLDAttachedPrinters.h"
 #include "UtilityClassic/KLDLaunchEvent.h"
 #include "UtilityClassic/KLDRecentPrinters.h"
 #include "UtilityClassicWindow/KLDPreferencesController.h"
@@ -60,6 +62,10 @@ struct KLDClassicEnvironment {
     std::function<std::optional<std::uint64_t>()> freeBytes;
     std::function<void(const QString& title, const QString& message)> runCriticalAlert;
     std::function<void()> startEventListener;
+    // The device addresses of the USB printers attached now, in the order
+    // they arrived (null: the device-access library's, watched from the
+    // start on).
+    std::function<std::vector<std::string>()> attachedPrinters;
 };
 
 class KLDClassicApplication final : public appkit::NSApplicationDelegate,
@@ -89,6 +95,9 @@ public:
     // "KLDIPAddressChangedNotification": the window follows the printer.
     void ipAddressChanged(CFDictionaryRef userInfo);
     appkit::NSApplicationTerminateReply applicationShouldTerminate() override;
+    // The window closes, and the user defaults (the recent printers, the
+    // last task, the window's frame, the preferences) are written out.
+    void applicationWillTerminate() override;
 
     // KLDApplicationHost
     std::unique_ptr<KLDTransport> transportWithDeviceURI(const std::string& address) override;
@@ -111,7 +120,11 @@ public:
     void utilityWindowWillClose() override;
 
 private:
+    // Without a launch event: the most recent printer, else the first USB
+    // printer attached whose model this utility serves, else the printer
+    // selector.
     void startupDelayedEvent();
+    std::vector<std::string> attachedPrinters() const;
     // The menu bar of the window: the application's menu (tag 100, items
     // 110 About, 120 Hide, 130 Quit, titled with the application's name),
     // the printers' menu (tag 200: item 210 opens the printer selector,
@@ -129,6 +142,7 @@ private:
     std::unique_ptr<QMenu> viewMenu_;
     std::unique_ptr<KLDPreferencesController> preferences_;
     std::map<std::string, CFDictionaryRef> configurations_;
+    std::unique_ptr<KLDAttachedPrinters> attached_;
     bool selectorStarted_ = false;
     bool launchFailed_ = false;
 };

@@ -26,6 +26,8 @@
 #include "AppKit/Timer.h"
 #include "UtilityClassic/KLDMonitor.h"
 #include "UtilityClassic/KLDTransport.h"
+#include "UtilityClassicWindow/KLDHiddenTasks.h"
+#include "UtilityClassicWindow/KLDStatusPane.h"
 #include "UtilityClassicWindow/KLDTask.h"
 #include "UtilityClassicWindow/KLDTaskTree.h"
 
@@ -55,11 +57,13 @@ public:
     virtual void utilityWindowWillClose() {}
 };
 
-class KLDUtilityWindowController final : public QObject, public appkit::NSOutlineViewDataSource, public KLDMonitorHost {
+class KLDUtilityWindowController final : public QObject, public appkit::NSOutlineViewDataSource {
 public:
     // The window's least task view and what the window adds around one.
     static constexpr double kMinTaskWidth = 455, kMinTaskHeight = 350;
     static constexpr double kExtraWidth = 242, kExtraHeight = 82;
+    // The status pane's height.
+    static constexpr double kMonitorHeight = 50;
 
     KLDUtilityWindowController(KLDUtilityWindowHost& host, KLDTaskLoader loader, appkit::NSUserDefaults& defaults);
     ~KLDUtilityWindowController() override;
@@ -107,34 +111,17 @@ public:
     void flagsChanged(Qt::KeyboardModifiers modifiers);
 
     void setPrinterPublicName(const std::optional<std::string>& name);
-    KLDMonitor* statusMonitor() const { return monitor_.get(); }
-    // The monitor's pane line of a field.
-    QLabel* monitorLine(Field field) const;
-    KLDStatusAlertWindowController* statusAlert() const { return alert_.get(); }
-    // The status monitor pauses while a task talks to the printer itself.
-    // Its first poll after the pause is told to the tasks only when it
-    // differs from what it showed before.
-    void criticalTaskWillStart();
-    void criticalTaskDidFinish();
+    // The status pane: the monitor, its lines and its alert.
+    KLDStatusPane& statusPane() const { return *status_; }
+    KLDMonitor* statusMonitor() const { return status_->monitor(); }
+    QLabel* monitorLine(KLDMonitorHost::Field field) const { return status_->line(field); }
+    KLDStatusAlertWindowController* statusAlert() const { return status_->alert(); }
 
     // NSOutlineViewDataSource
     int numberOfChildren(void* item) const override;
     void* child(int index, void* item) const override;
     bool isItemExpandable(void* item) const override;
     QVariant objectValue(const QString& column, void* item, int role) const override;
-
-    // KLDMonitorHost
-    void startTimer(double seconds, std::function<void()> poll) override;
-    void stopTimer() override;
-    void setText(Field field, const std::string& text) override;
-    std::string localized(const std::string& key) override;
-    void deviceIsUnreachable() override;
-    // Posted for the tasks with the window as object.
-    void deviceStatusDidChange(bool device, bool cartridges, bool printheads) override;
-    bool alertIsVisible() override;
-    void showAlert() override;
-    void updateAlert() override;
-    void hideAlert() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,10 +142,8 @@ private:
     void setMenuState(KLDTask* task, bool on);
     void saveLastTask();
     bool runGuard(Guard guard, KLDTaskTreeNode* node);
-    void startMonitor();
-    void stopMonitor();
-    void runUnavailabilityAlert(bool reconnectFailed);
     QString localizedText(const char* key) const;
+    bool isAdvancedMode() const;
 
     KLDUtilityWindowHost& host_;
     KLDTaskLoader loader_;
@@ -170,16 +155,12 @@ private:
     QTreeView* list_ = nullptr;
     KLDTexturedButton* applyButton_ = nullptr;
     QAbstractButton* selectorButton_ = nullptr;
-    std::map<Field, QLabel*> monitorLines_;
-    std::map<Field, QString> monitorTexts_;  // each line's whole text
     appkit::OutlineModel* model_ = nullptr;
     SelectionModel* selection_ = nullptr;
 
     std::unique_ptr<KLDTransport> transport_;
     std::vector<std::unique_ptr<KLDTask>> tasks_;
-    std::vector<KLDTask*> hiddenTasks_;
-    std::optional<QString> unhideSequence_;
-    double unhideSequenceBegin_ = 0;
+    KLDHiddenTasks hiddenTasks_;
     KLDTask* currentTask_ = nullptr;
     KLDTaskTree tree_;
     QMenu* viewMenu_ = nullptr;
@@ -187,18 +168,7 @@ private:
     std::map<KLDTask*, QAction*> menuItems_;
     bool checkChangesAlertShowed_ = false;
     bool programmaticSelection_ = false;
-
-    std::unique_ptr<KLDMonitor> monitor_;
-    // What the monitor showed when a critical task paused it, until the
-    // first change it reports afterwards.
-    struct ShownStatus {
-        std::vector<int> codes;
-        std::vector<KLDMonitorSupplyStatus> cartridges, printheads;
-    };
-    std::optional<ShownStatus> statusBeforePause_;
-    bool pausingMonitor_ = false;
-    appkit::Timer monitorTimer_;
-    std::unique_ptr<KLDStatusAlertWindowController> alert_;
+    std::unique_ptr<KLDStatusPane> status_;
 };
 
 }  // namespace kldclassic
