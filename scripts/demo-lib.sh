@@ -6,7 +6,7 @@
 # Sets `tree` (the checkout) and `demo_name` (the script's name, in its
 # messages). The programs a demonstration starts through demo_track (and
 # those of the namespace helpers) are stopped, last first, when it ends, and
-# its work folder (demo_work) is removed.
+# its work folder (demo_work) is removed, what was mounted in it first.
 
 tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 demo_name=$(basename "$0" .sh)
@@ -73,7 +73,12 @@ demo_cleanup() {
   for ((i = ${#demo_pids[@]} - 1; i >= 0; i--)); do demo_stop "${demo_pids[i]}"; done
   # shellcheck disable=SC2086 # the ids the namespace helpers started
   for i in $namespace_pids; do demo_stop "$i"; done
-  [ -z "${work:-}" ] || rm -rf "$work"
+  [ -n "${work:-}" ] || return 0
+  # What the demonstration mounted in its work folder (a private root with
+  # the machine's /dev bound in it) goes first, the deepest first: the
+  # removal stays in the work folder's own file system.
+  { findmnt -rn -o TARGET | grep "^$work/" || true; } | sort -r | while read -r i; do umount -l "$i" 2>/dev/null || true; done
+  rm -rf --one-file-system "$work"
 }
 
 # demo_work: the work folder (work), removed at the end with everything
@@ -114,14 +119,16 @@ demo_session() {
 # no other X server holds (other demonstrations may run beside); sets
 # display and DISPLAY, and returns once it answers. Its framebuffer, what a
 # monitor would show, is the file "$work/screen/Xvfb_screen0" (a window
-# dump; demo_shot).
+# dump; demo_shot). It listens on its socket file only (as the installed
+# suite's test does in its root): an abstract socket would be shared with
+# the X servers of other roots in the same network namespace.
 demo_xvfb() {
   local number xvfb_pid=""
   mkdir -p "$work/screen"
   for _ in $(seq 20); do
     number=$((200 + RANDOM % 300))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -fbdir "$work/screen" 2>"$work/xvfb.err" &
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -nolisten local -fbdir "$work/screen" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     display=:$number
     export DISPLAY=$display

@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
-# Demonstration: the printer selector on a /22 network finds a printer in
-# its second /24 whose agent answers 30 ms late, a Bonjour queue whose
-# service name holds spaces and brackets, and a USB printer on the simulated
-# bus; each is listed, chosen and launched into `QV Utility`.
+# Demonstration: the printer selector, as the packages install it, on a /22
+# network finds a printer in its second /24 whose agent answers 30 ms late,
+# a Bonjour queue whose service name holds spaces and brackets, and a USB
+# printer on the simulated bus; each is listed, chosen and launched into a
+# `QV Utility` window connected to that printer.
+# The packages built from BUILD-DIR (a release build with tests, as the
+# test installed_suite has it) are installed with dpkg into a private root
+# (an overlay of this machine's root, data/package/tests/private-root.sh),
+# where the build tree and the checkout are hidden: the selector starts
+# there from its desktop entry's command, and the launcher and the utility
+# it starts are the installed ones, with the installed model database,
+# device model and plug-ins.
 # In a mount and network namespace: a veth pair with the local address
-# 10.92.0.1/22; at 10.92.1.30 an SNMP agent behind a relay that holds each
-# answer back 30 ms (tests/snmp-delay-relay.py of the selector); at
-# 10.92.0.2 an agent and the host of the Bonjour service "Plain Disc
-# [A1B2]" that avahi-publish announces on a private system bus and
-# avahi-daemon; a private cupsd on port 631 (the print-queue view's address,
-# its configuration mounted over /etc/cups) with a dnssd:// queue for that
-# service, its device named as Debian's cupsd names a Bonjour queue's
-# (percent escapes); the simulated USB bus (TRV_USB_SCENARIO) with the disc
-# printer, which the printer browser's USB plug-in reports. Under a virtual
-# X server and twm (no compositing manager) the selector runs from an
-# applications folder as installed, beside a model database and "QV
-# Utility.app" holding qv-utility.
-# Each round starts the selector (it quits after a launch), chooses the
-# printer and launches; the pictures are of the whole screen, as a user of
-# twm sees it:
+# 10.92.0.1/22. At 10.92.1.30 a printer whose SNMP agent (snmpd, which
+# answers the device ID and the interface table) sits behind a relay that
+# holds each answer back 30 ms (tests/snmp-delay-relay.py of the selector),
+# and whose raw port 9100 is the simulated disc printer's; at 10.92.0.2 the
+# simulated disc printer (its SNMP agent and raw port 9100), the host of
+# the Bonjour service "Plain Disc [A1B2]" that avahi-publish announces on a
+# private system bus and avahi-daemon; a private cupsd on port 631, which
+# the root's programs reach by CUPS_SERVER (its configuration mounted over
+# /etc/cups for lpadmin), with a dnssd:// queue for that service, its
+# device named as Debian's cupsd names a Bonjour queue's (percent escapes);
+# the simulated USB bus (TRV_USB_SCENARIO) with the disc printer. Under a
+# virtual X server and twm (no compositing manager), each round starts the
+# selector (it quits after a launch), chooses the printer and launches; the
+# pictures are of the whole screen, as a user of twm sees it:
 #   selector-sheet-screen.png  the add-device sheet as it opens, under the
 #                              window's title
 #   selector-menu.png          the sheet's connection pop-up menu, open
-#   selector-sheet-tcpip.png   the sheet's TCP/IP panel with the printer the
-#                              sweep found at 10.92.1.30
+#   selector-sheet-tcpip.png   the sheet's TCP/IP panel with the printers
+#                              the sweep found, 10.92.1.30 among them
 #   selector-network.png       the main window, the added printer chosen:
 #                              available, Launch on
 #   selector-bonjour.png       the Bonjour queue chosen: available, Launch on
@@ -31,14 +38,16 @@
 #                              bus
 #   selector-usb.png           the added USB printer chosen: available
 #   utility-network.png, utility-bonjour.png, utility-usb.png
-#                              the utility's window of each launch: the USB
-#                              printer's connected (its status); the network
-#                              printers' say they do not answer, as the
-#                              device model has no connection plug-in for
-#                              network printers yet
+#                              the utility's window of each launch, titled
+#                              with the printer's name and connected to
+#                              it: its status ("Idle") and ink levels
+#                              (black at three quarters, colour at a
+#                              fifth) above the disc printing task
+#   programs.log               what the selector, the launcher and the
+#                              utility wrote
 #   demo-printer-selector.sh BUILD-DIR OUT-FOLDER
-# Needs root, Xvfb, twm, xdotool, xwininfo, xwd, snmpd, python3, dbus-daemon
-# and avahi (scripts/setup-deps.sh).
+# Needs root, overlayfs, cpack, dpkg, Xvfb, twm, xdotool, xwininfo, snmpd,
+# python3, dbus-daemon and avahi (scripts/setup-deps.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh
@@ -46,12 +55,9 @@ source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
   demo_arguments OUT-FOLDER "$@"
-  demo_need_programs "$build/apps/printer-selector/qv-printer-selector" "$build/apps/qv-utility/qv-utility" \
-    "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock" \
-    "$build/selection/qvpdm/qvpdm.framework/Contents/Resources/IOPlugIns/QVUSB_PBM.plugin/Contents/MacOS/QVUSB_PBM" \
-    "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/USBDevice.plugin/Contents/MacOS/USBDevice" \
-    "$build/usbaccess/tests/root"
-  demo_need_tools Xvfb twm xdotool xwininfo xwd unshare /usr/sbin/snmpd python3 dbus-daemon avahi-daemon avahi-publish
+  demo_need_programs "$build/testsupport/trv-disc-printer-sim" "$build/CPackConfig.cmake"
+  demo_need_tools Xvfb twm xdotool xwininfo unshare cpack dpkg-deb /usr/sbin/snmpd python3 dbus-daemon \
+    avahi-daemon avahi-publish
 fi
 # The local /22 network: the printer in its second /24, the Bonjour
 # printer's host beside this computer.
@@ -64,31 +70,47 @@ network() {
 demo_selector_stages network
 
 demo_work
+build=$TRV_DEMO_BUILD
+# The packages, as `cmake --build BUILD --target package` makes them.
+(cd "$build" && cpack -G DEB -B "$work/packages") >"$work/cpack.log" 2>&1 ||
+  { echo "$demo_name: cpack: $(tail -5 "$work/cpack.log")" >&2; exit 1; }
 
-# The agents: the far printer's behind the relay, the Bonjour printer's.
-agent_conf() {
-  cat > "$work/$1.conf" <<CONF
+# The printers. (A serial number of the printer's first subtype, idle,
+# black ink at 75 % and colour at 20 %.)
+device_id() { echo "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:$1;S:0080c980810000000C180024B82C00214;"; }
+# simulator ADDRESS SERIAL [--snmp]: the simulated disc printer on port
+# 9100 of ADDRESS, with its SNMP agent there when asked.
+simulator() {
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>device-id</key><string>%s</string></dict></plist>\n' \
+    "$(device_id "$2")" >"$work/$2.plist"
+  "$build/testsupport/trv-disc-printer-sim" --address "$1" ${3:+"$3"} "$work/$2.plist" 9100 >"$work/$2.out" 2>"$work/$2.log" &
+  demo_track $!
+  for _ in $(seq 50); do [ -s "$work/$2.out" ] && return 0; sleep 0.1; done
+  echo "$demo_name: the simulated printer at $1 did not start: $(cat "$work/$2.log")" >&2
+  exit 1
+}
+# The far printer: its agent (this computer's interfaces are its interface
+# table) behind the relay, its raw port the simulator's.
+cat >"$work/far.conf" <<CONF
 rocommunity public 10.92.0.0/22
 rocommunity public 127.0.0.0/8
-sysName $2
-override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Varnholt;MDL:Quenby;SN:$3;"
+sysName Quenby-NET30
+override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "$(device_id NET30)"
 CONF
-}
-agent_conf far DiscFar NET30
 snmp_agent "$work/far.conf" 127.0.0.2
 demo_track "$agent_pid"
 python3 "$tree/apps/printer-selector/tests/snmp-delay-relay.py" 10.92.1.30 127.0.0.2:161 30 "$work/far.requests" &
 demo_track $!
-agent_conf bonjour DiscBonjour ZCF1
-snmp_agent "$work/bonjour.conf" 10.92.0.2
-demo_track "$agent_pid"
+simulator 10.92.1.30 NET30
+# The Bonjour printer: the simulator whole.
+simulator 10.92.0.2 A1B2 --snmp
 
 # Bonjour: a private system bus and mDNS daemon, the printer service announced.
 service="Plain Disc [A1B2]"
 start_avahi "$work" tdsel0
 avahi_publish "$work/host.log" -a -R discprinter.local 10.92.0.2 || true
 avahi_publish "$work/publish.log" -s -H discprinter.local "$service" _pdl-datastream._tcp 9100 ||
-  { echo "demo-printer-selector: the service was not announced" >&2; exit 1; }
+  { echo "$demo_name: the service was not announced" >&2; exit 1; }
 
 # The Bonjour queue, as the print-queue view reads it.
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
@@ -98,37 +120,26 @@ lpadmin -p plaindisc -E -v 'dnssd://Plain%20Disc%20%5BA1B2%5D._pdl-datastream._t
   -D "$service" -P "$work/quenby.ppd"
 lpadmin -x discusb
 
-# The USB printer on the simulated bus, with its disc settings for the
-# utility's task, and the device-access library's places.
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<plist version="1.0"><dict><key>Devices</key><array><dict>'
-  echo '<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>7</integer>'
-  echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
-  echo '<key>SerialNumber</key><string>USB1</string>'
-  echo '<key>DeviceID</key><string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:USB1;S:0080c980810000000C180024B82C00214;</string>'
-  echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
-  echo '<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>'
-  echo '<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></dict>'
-  echo '<dict><key>Address</key><integer>1</integer></dict></array></dict></array>'
-  echo '</dict></array></dict></plist>'
-} > "$work/scenario.plist"
-export TRV_USB_SCENARIO=$work/scenario.plist TRV_SERVICES_ROOT=$TRV_DEMO_BUILD/usbaccess/tests/root
+# The suite installed in the private root, the trees hidden there; the
+# system bus, the mDNS daemon and the X server's sockets of this namespace
+# shared with it. The USB printer on its simulated bus.
+# shellcheck source=../data/package/tests/private-root.sh
+source "$tree/data/package/tests/private-root.sh"
+mkdir -p "$work/private"
+private_root "$work/private"
+install_packages "$work/packages" "$work/dpkg.log" ||
+  { echo "$demo_name: dpkg -i: $(tail -5 "$work/dpkg.log")" >&2; exit 1; }
+hide_trees "$build" "$tree"
+usb_printer "$root$share/usb.plist" "$(device_id USB1)"
+for folder in /run/dbus /run/avahi-daemon; do
+  mkdir -p "$root$folder"
+  mount --bind "$folder" "$root$folder"
+done
+selector_command=$(desktop_command qv-printer-selector)
 
-# The applications folder as installed: the selector with its plug-in and
-# texts, the model database beside it, the utility the model names.
-apps=$work/Applications
-demo_selector_bundle "$apps"
-build=$TRV_DEMO_BUILD
-demo_utility_bundle "$apps"
-demo_model_database "$apps" Quenby "QV Utility"
-
-demo_session
-mkdir -p "$HOME/.config"
-# The X keyboard library reads names with strndup over unterminated
-# buffers, which strict string checks take for overflows.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0:detect_leaks=0"
 demo_xvfb 1100x720
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 demo_window_manager
 
 row() { xdotool mousemove --window "$window" 200 $((63 + 30 * $1)) click 1; }
@@ -145,28 +156,31 @@ launched() {
   xdotool mousemove --window "$window" 809 417 click 1
   for _ in $(seq 100); do kill -0 "$selector_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$selector_pid" 2>/dev/null; then
-    echo "demo-printer-selector: the selector did not quit after Launch ($name)" >&2
+    echo "$demo_name: the selector did not quit after Launch ($name)" >&2
     exit 1
   fi
   wait "$selector_pid" || true
-  for _ in $(seq 100); do
-    demo_track_program "$apps/QV Utility.app/Contents/MacOS/QV Utility"
-    [ -n "$program_pid" ] && break
-    sleep 0.1
-  done
-  pid=$program_pid
-  [ -n "$pid" ] || { echo "demo-printer-selector: no utility after Launch ($name)" >&2; exit 1; }
-  demo_window 30 "the utility ($name)" --pid "$pid" --name '://'
+  demo_window 30 "the utility ($name)" --class '^qv-utility$'
+  pid=$(xdotool getwindowpid "$window")
+  demo_track "$pid"
   sleep 4
-  echo "demo-printer-selector: $name launched into \"$(xdotool getwindowname "$window")\""
+  echo "$demo_name: $name launched into \"$(xdotool getwindowname "$window")\""
   demo_shot "$TRV_DEMO_OUT/utility-$name.png"
+  cp "$work/selector.log" "$TRV_DEMO_OUT/programs.log"
   kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   sleep 1
 }
+# The installed selector, started in the root as its desktop entry says,
+# its window moved to (20, 20) and sized 860x440.
 selector() {
-  demo_selector_window
-  window=$selector_window
+  # shellcheck disable=SC2086 # the desktop entry's command line
+  (exec 2>>"$work/selector.log" >&2 && CUPS_SERVER_OF_ROOT=127.0.0.1:631 exec_in_root $selector_command) &
+  selector_pid=$!
+  demo_track "$selector_pid"
+  demo_window 30 "the selector" --name '^QV Printer Selector$'
+  xdotool windowmove "$window" 20 20
+  xdotool windowsize "$window" 860 440
 }
 
 # Round 1: the printer the sweep finds in the second /24, added from the
@@ -174,7 +188,7 @@ selector() {
 started=$(date +%s.%N)
 selector
 for _ in $(seq 300); do [ "$(wc -l < "$work/far.requests")" -gt 0 ] && break; sleep 0.1; done
-echo "demo-printer-selector: the sweep asked 10.92.1.30 after" \
+echo "$demo_name: the sweep asked 10.92.1.30 after" \
   "$(python3 -c "print(f'{$(date +%s.%N) - $started:.1f}')") s"
 sleep 2
 open_sheet
@@ -188,7 +202,7 @@ xdotool key Home Return
 sleep 2
 xdotool mousemove 1090 710
 demo_shot "$TRV_DEMO_OUT/selector-sheet-tcpip.png"
-# Rows in name order: DiscBonjour (10.92.0.2), then DiscFar (10.92.1.30).
+# Rows in name order: Quenby-A1B2 (10.92.0.2), then Quenby-NET30 (10.92.1.30).
 xdotool mousemove --window "$sheet" 200 101 click 1
 sleep 1
 xdotool mousemove --window "$sheet" 508 317 click 1
@@ -220,4 +234,4 @@ row 2
 sleep 3
 demo_shot "$TRV_DEMO_OUT/selector-usb.png"
 launched usb
-echo "demo-printer-selector: pictures in $TRV_DEMO_OUT"
+echo "$demo_name: pictures in $TRV_DEMO_OUT"

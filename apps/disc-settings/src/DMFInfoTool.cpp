@@ -1,9 +1,9 @@
 #include "DMFInfoTool.h"
 
-#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
 
 #include <sys/stat.h>
@@ -87,13 +87,10 @@ std::optional<DMFDiameters> QueryDMFDiameters(const std::string& toolPath, const
     if (!output || output->empty())
         return std::nullopt;
 
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(output->data()), static_cast<CFIndex>(output->size())));
-    __CFOwner<CFPropertyListRef> plist(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
+    __CFOwner<CFDictionaryRef> dictionary(CFPropertyListCreateDictionaryWithBytes(
+        reinterpret_cast<const UInt8*>(output->data()), static_cast<CFIndex>(output->size()), nullptr));
+    if (!dictionary)
         return std::nullopt;
-    auto dictionary = static_cast<CFDictionaryRef>(plist.get());
     __CFOwner<CFStringRef> innerKey(
         CFStringCreateWithCString(nullptr, kDMFStorageInnerDiameterKey, kCFStringEncodingUTF8));
     __CFOwner<CFStringRef> outerKey(

@@ -2,10 +2,10 @@
 
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFArray.h>
-#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
 
 #include <QFile>
@@ -67,13 +67,10 @@ QVariant VariantFromPropertyList(CFTypeRef value)
 
 QVariantMap PluginDescription(const QString& path, const QString& model, const QString& plugin)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
-    __CFOwner<CFPropertyListRef> plist(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    // Far more than a model's description of its task plug-ins holds.
+    constexpr CFIndex kMaxDescriptionBytes = 16 * 1024 * 1024;
+    __CFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithFile(
+        QFile::encodeName(path).constData(), kMaxDescriptionBytes, kCFPropertyListImmutable, nullptr));
     const QVariantMap models = VariantFromPropertyList(plist).toMap();
     for (const QVariant& entry : models.value(model).toMap().value(QStringLiteral("Plugins")).toList())
         if (entry.toMap().value(QStringLiteral("PluginName")).toString() == plugin)

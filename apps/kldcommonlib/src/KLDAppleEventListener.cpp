@@ -1,5 +1,6 @@
 #include "KLDCommonLib/KLDAppleEventListener.h"
 
+#include <string_view>
 #include <utility>
 
 #include "KLDCommonLib/KLDConstants.h"
@@ -7,46 +8,22 @@
 
 namespace kld {
 
-namespace {
-
-std::string Value(const std::map<std::string, std::string>& pairs, const char* key)
-{
-    const auto found = pairs.find(key);
-    return found == pairs.end() ? std::string() : found->second;
-}
-
-}  // namespace
-
 std::optional<std::string> DeviceURIFromAddressString(const std::string& address,
                                                       std::map<std::string, std::string>& pairs)
 {
     pairs.clear();
-    std::string type;
-    std::size_t start = 0;
-    bool first = true;
-    while (start <= address.size()) {
-        std::size_t end = address.find(';', start);
-        if (end == std::string::npos)
-            end = address.size();
-        const std::string component = address.substr(start, end - start);
-        if (first)
-            type = component;
-        first = false;
-        const std::size_t colon = component.find(':');
-        if (colon != std::string::npos && colon > 0 && colon + 1 < component.size())
-            pairs[component.substr(0, colon)] = component.substr(colon + 1);
-        start = end + 1;
-    }
-    if (type == "USB")
-        return "usb://" + stringByAddingPercentEscapes(Value(pairs, "MANUFACTURER")) + "/" +
-            stringByAddingPercentEscapes(Value(pairs, "MDL")) +
-            "?serial=" + stringByAddingPercentEscapes(Value(pairs, "SN"));
-    if (type == "TCP" || type == "ZCF")
-        return "socket://" + Value(pairs, "IP");
-    if (type == "BLT")
-        return "bluetooth://" + Value(pairs, "ADDR") +
-            "?vendor=" + stringByAddingPercentEscapes(Value(pairs, "MANUFACTURER")) +
-            "&product=" + stringByAddingPercentEscapes(Value(pairs, "MDL"));
+    const std::optional<launchevent::PrinterAddress> read = launchevent::ReadPrinterAddress(address);
+    if (!read)
+        return std::nullopt;
+    pairs.insert(read->pairs.begin(), read->pairs.end());
+    const auto escaped = [&read](std::string_view key) { return stringByAddingPercentEscapes(read->Value(key)); };
+    if (read->type == "USB")
+        return "usb://" + escaped("MANUFACTURER") + "/" + escaped("MDL") + "?serial=" + escaped("SN");
+    if (read->type == "TCP" || read->type == "ZCF")
+        return "socket://" + read->Value("IP");
+    if (read->type == "BLT")
+        return "bluetooth://" + read->Value("ADDR") + "?vendor=" + escaped("MANUFACTURER") +
+            "&product=" + escaped("MDL");
     return std::nullopt;
 }
 
@@ -79,20 +56,20 @@ void KLDAppleEventListener::serviceSocket()
 
 void KLDAppleEventListener::handleEvent(const launchevent::Event& event)
 {
-    if (event.eventClass != launchevent::kCoreEventClass ||
-        (event.eventID != launchevent::kOpenApplication && event.eventID != launchevent::kReopenApplication))
+    const std::optional<launchevent::LaunchRequest> request = launchevent::ReadLaunchRequest(event);
+    if (!request)
         return;
-    if (event.eventID == launchevent::kReopenApplication && delegate_ && delegate_->queryToReopenApplication)
+    if (request->reopen && delegate_ && delegate_->queryToReopenApplication)
         delegate_->queryToReopenApplication();
     options_ = {};
     device_.clear();
-    if (const auto* queue = event.Find("prdt"))
-        handlePrintCenterEventData(queue->text);
-    else if (const auto* uri = event.Find("pURI"))
-        handleUriEventData(uri->text);
-    else if (const auto* address = event.Find(launchevent::kDirectObject))
-        handleRavikEventData(address->text);
-    handleEventAction(event);
+    if (request->printQueue)
+        handlePrintCenterEventData(*request->printQueue);
+    else if (request->deviceURI)
+        handleUriEventData(*request->deviceURI);
+    else if (request->address)
+        handleRavikEventData(*request->address);
+    handleEventAction(*request);
     if (delegate_ && delegate_->queryToLaunchUtility) {
         if (const auto device = KLDDeviceInfo::deviceInfoWithDictionary(device_))
             delegate_->queryToLaunchUtility(*device, options_);
@@ -147,15 +124,12 @@ void KLDAppleEventListener::handleRavikEventData(const std::string& address)
         device_[std::string(kKLDDeviceInfoQueueIDKey)] = queue->second;
 }
 
-void KLDAppleEventListener::handleEventAction(const launchevent::Event& event)
+void KLDAppleEventListener::handleEventAction(const launchevent::LaunchRequest& request)
 {
-    const auto* action = event.Find("odoc");
-    if (!action)
+    if (!request.action)
         return;
-    options_.action = action->text;
-    const auto* arguments = event.Find("AKWP");
-    if (arguments && arguments->type == launchevent::kTypeList)
-        options_.actionArguments = arguments->items;
+    options_.action = *request.action;
+    options_.actionArguments = request.actionArguments;
 }
 
 }  // namespace kld

@@ -272,18 +272,14 @@ std::vector<std::string> KLDCompanionApps::displayNames(const std::string& path)
         const auto text = ReadSmallFile(path + suffix);
         if (!text)
             continue;
-        __CFOwner<CFDataRef> data(
-            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text->data()), static_cast<CFIndex>(text->size())));
-        __CFOwner<CFPropertyListRef> plist(
-            CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-        if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
+        __CFOwner<CFDictionaryRef> plist(CFPropertyListCreateDictionaryWithBytes(
+            reinterpret_cast<const UInt8*>(text->data()), static_cast<CFIndex>(text->size()), nullptr));
+        if (!plist)
             continue;
-        for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
-            __CFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-            const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), cfKey);
+        for (CFStringRef key : {CFSTR("CFBundleDisplayName"), CFSTR("CFBundleName")}) {
             std::string name;
-            if (value && CFGetTypeID(value) == CFStringGetTypeID() &&
-                cftext::UTF8(static_cast<CFStringRef>(value), name) && !name.empty()) {
+            if (CFStringRef value = CFDictionaryGetString(plist, key);
+                value && cftext::UTF8(value, name) && !name.empty()) {
                 names.push_back(name);
                 break;
             }

@@ -37,21 +37,6 @@ private:
     PMPrinter printer_ = nullptr;
 };
 
-// A property list from bytes; null when they are none.
-CFPropertyListRef CreatePropertyList(const UInt8* bytes, CFIndex length)
-{
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
-    return data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
-}
-
-const void* DictionaryValue(CFPropertyListRef plist, CFStringRef key, CFTypeID type)
-{
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
-        return nullptr;
-    const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist), key);
-    return value && CFGetTypeID(value) == type ? value : nullptr;
-}
-
 // The "Printer URI" of the property list held as data under "PC WSItem
 // Address" in the property list of the PPD's "*%XML:" lines.
 std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
@@ -70,13 +55,15 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
         if (line.compare(0, 6, "*%XML:") == 0)
             xml.append(line, 6).push_back('\n');
     }
-    __CFOwner<CFPropertyListRef> outer(
-        CreatePropertyList(reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
-    const auto* address = static_cast<CFDataRef>(DictionaryValue(outer, CFSTR("PC WSItem Address"), CFDataGetTypeID()));
-    if (!address)
+    __CFOwner<CFDictionaryRef> outer(CFPropertyListCreateDictionaryWithBytes(
+        reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()), nullptr));
+    const CFTypeRef address = outer ? CFDictionaryGetValue(outer, CFSTR("PC WSItem Address")) : nullptr;
+    if (!address || CFGetTypeID(address) != CFDataGetTypeID())
         return std::nullopt;
-    __CFOwner<CFPropertyListRef> inner(CreatePropertyList(CFDataGetBytePtr(address), CFDataGetLength(address)));
-    const auto* uri = static_cast<CFStringRef>(DictionaryValue(inner, CFSTR("Printer URI"), CFStringGetTypeID()));
+    const auto addressData = static_cast<CFDataRef>(address);
+    __CFOwner<CFDictionaryRef> inner(
+        CFPropertyListCreateDictionaryWithBytes(CFDataGetBytePtr(addressData), CFDataGetLength(addressData), nullptr));
+    const CFStringRef uri = CFDictionaryGetString(inner, CFSTR("Printer URI"));
     if (!uri)
         return std::nullopt;
     return cftext::CString(uri);

@@ -5,22 +5,21 @@ namespace selector {
 LaunchRequest ReadLaunchRequest(const launchevent::Event& event)
 {
     LaunchRequest request;
-    if (event.eventClass != launchevent::kCoreEventClass ||
-        (event.eventID != launchevent::kOpenApplication && event.eventID != launchevent::kReopenApplication))
+    const std::optional<launchevent::LaunchRequest> read = launchevent::ReadLaunchRequest(event);
+    if (!read)
         return request;
-    if (const launchevent::Parameter* queue = event.Find("prdt")) {
-        if (queue->type == launchevent::kTypeList || queue->text.empty())
+    if (read->printQueue) {
+        if (read->printQueue->empty())
             return request;
-        request.kind =
-            event.eventID == launchevent::kOpenApplication ? LaunchRequest::kQueueLater : LaunchRequest::kQueueNow;
-        request.text = queue->text;
+        request.kind = read->reopen ? LaunchRequest::kQueueNow : LaunchRequest::kQueueLater;
+        request.text = *read->printQueue;
         return request;
     }
-    if (const launchevent::Parameter* direct = event.Find(launchevent::kDirectObject)) {
-        if (direct->type == launchevent::kTypeList || direct->text.empty())
+    if (read->address) {
+        if (read->address->empty())
             return request;
         request.kind = LaunchRequest::kFilter;
-        request.text = direct->text;
+        request.text = *read->address;
         return request;
     }
     request.kind = LaunchRequest::kShowWindow;

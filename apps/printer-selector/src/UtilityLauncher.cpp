@@ -5,6 +5,7 @@
 
 #include <LaunchEvent/ApplicationRegistry.h>
 #include <LaunchEvent/EventSocket.h>
+#include <LaunchEvent/LaunchRequest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -38,12 +39,12 @@ std::optional<launchevent::Event> LaunchEventFor(tolvast::PrinterAddress* addres
     launchevent::Event event{std::string(launchevent::kCoreEventClass), std::string(launchevent::kOpenApplication), {}};
     event.AddText(launchevent::kDirectObject, direct, launchevent::kTypeText);
     if (action && launchevent::IsUTF8(*action))
-        event.AddText("odoc", *action, launchevent::kTypeText);
+        event.AddText(launchevent::kActionKeyword, *action, launchevent::kTypeText);
     if (address->GetPrinterAddressType() == tolvast::kRendezvousAddressType) {
         const tolvast::OptString uri = static_cast<tolvast::RendezvousPrinterAddress*>(address)->GetPrinterURI();
         const std::string text = uri.value_or("");
         if (launchevent::IsUTF8(text))
-            event.AddText("pURI", text, launchevent::kTypeText);
+            event.AddText(launchevent::kDeviceURIKeyword, text, launchevent::kTypeText);
     }
     return event;
 }

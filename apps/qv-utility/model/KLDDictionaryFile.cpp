@@ -1,48 +1,33 @@
 #include "KLDDictionaryFile.h"
 
-#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFURL.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <limits.h>
 
 #include <CFOwner.h>
-#include <fstream>
-#include <vector>
+#include <CFStringText.h>
 
 namespace kld::utility {
 
 CFDictionaryRef KLDCopyDictionaryFile(const std::string& path, const KLDDictionaryFileTexts& texts)
 {
-    std::ifstream file;
-    if (!path.empty())
-        file.open(path, std::ios::binary);
-    if (!file) {
-        KLDLog("%s: %s (%s)", texts.subject, texts.missing, path.c_str());
-        return nullptr;
-    }
-    // One byte more than the most: a larger file is not read at all.
-    std::vector<char> bytes(static_cast<std::size_t>(kKLDMaxDictionaryFileBytes) + 1);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) {
-        KLDLog("%s: %s (%s)", texts.subject, texts.missing, path.c_str());
-        return nullptr;
-    }
-    const auto count = static_cast<std::size_t>(file.gcount());
-    if (count > static_cast<std::size_t>(kKLDMaxDictionaryFileBytes)) {
-        KLDLog("%s: %s is larger than %lld bytes; not read", texts.subject, path.c_str(),
-               static_cast<long long>(kKLDMaxDictionaryFileBytes));
-        return nullptr;
-    }
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(count)));
-    __CFOwner<CFPropertyListRef> list(
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
-    if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+    CFErrorRef rawError = nullptr;
+    CFDictionaryRef dictionary = CFPropertyListCreateDictionaryWithFile(
+        path.c_str(), static_cast<CFIndex>(kKLDMaxDictionaryFileBytes), &rawError);
+    const __CFOwner<CFErrorRef> error(rawError);
+    if (dictionary)
+        return dictionary;
+    if (error && CFErrorGetCode(error) == kCFPropertyListReadStreamError) {
+        const __CFOwner<CFStringRef> reason(CFErrorCopyDescription(error));
+        std::string text;
+        cftext::UTF8(reason, text);
+        KLDLog("%s: %s (%s)", texts.subject, texts.missing, text.c_str());
+    } else {
         KLDLog("%s: %s %s", texts.subject, path.c_str(), texts.notDictionary);
-        return nullptr;
     }
-    return static_cast<CFDictionaryRef>(list.release());
+    return nullptr;
 }
 
 std::string KLDResourcePath(CFBundleRef bundle, const char* name, const char* type)

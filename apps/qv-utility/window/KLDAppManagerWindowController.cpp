@@ -5,7 +5,7 @@
 #include <AppKit/NSAlert.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
-#include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -84,19 +84,16 @@ std::string FileNameWithoutExtension(const std::string& path)
 
 std::optional<KLDCompanionConfig> KLDAppManagerWindowController::configFromBundle()
 {
-    QFile file(appkit::PathForResource(QStringLiteral("qvApp"), QStringLiteral("plist")));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxResourceBytes)
+    const QString path = appkit::PathForResource(QStringLiteral("qvApp"), QStringLiteral("plist"));
+    if (path.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxResourceBytes);
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size())));
-    __CFOwner<CFPropertyListRef> resource(
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
-    if (!resource || CFGetTypeID(resource) != CFDictionaryGetTypeID()) {
+    __CFOwner<CFDictionaryRef> resource(
+        CFPropertyListCreateDictionaryWithFile(QFile::encodeName(path).constData(), kMaxResourceBytes, nullptr));
+    if (!resource) {
         KLDLog("The companion applications' list (qvApp) is unreadable");
         return std::nullopt;
     }
-    const auto dictionary = static_cast<CFDictionaryRef>(resource.get());
+    const CFDictionaryRef dictionary = resource.get();
     KLDCompanionConfig config;
     config.applicationPaths = Paths(dictionary, CFSTR("qvAppPathes"));
     config.infoPlistSuffixes = Paths(dictionary, CFSTR("componentsOfInfoPlistsPathes"));

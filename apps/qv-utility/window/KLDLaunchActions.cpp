@@ -3,6 +3,7 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFDictionaryTyped.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
@@ -40,17 +41,15 @@ const CFStringRef kInvocationArgumentsKey = CFSTR("kInvocationArgumentsKey");
 // refused when it is made).
 std::shared_ptr<objc::Invocation> MakeInvocation(CFDictionaryRef description, const std::vector<std::string>& extra)
 {
-    const void* selector = CFDictionaryGetValue(description, kInvocationSelectorKey);
-    if (!selector || CFGetTypeID(selector) != CFStringGetTypeID()) {
+    const CFStringRef selector = CFDictionaryGetString(description, kInvocationSelectorKey);
+    if (!selector) {
         KLDLog("An actionsMap invocation without a selector is left out");
         return nullptr;
     }
-    auto invocation = std::make_shared<objc::Invocation>(
-        objc::sel_registerName(appkit::ToQString(static_cast<CFStringRef>(selector)).toUtf8().constData()));
+    auto invocation =
+        std::make_shared<objc::Invocation>(objc::sel_registerName(appkit::ToQString(selector).toUtf8().constData()));
     const std::size_t most = objc::Invocation::kMaxArguments + 1;
-    const void* arguments = CFDictionaryGetValue(description, kInvocationArgumentsKey);
-    if (arguments && CFGetTypeID(arguments) == CFArrayGetTypeID()) {
-        auto list = static_cast<CFArrayRef>(arguments);
+    if (const CFArrayRef list = CFDictionaryGetArray(description, kInvocationArgumentsKey)) {
         for (CFIndex i = 0; i < CFArrayGetCount(list) && invocation->argumentCount() < most; ++i)
             invocation->addValue(CFArrayGetValueAtIndex(list, i));
     }
@@ -88,30 +87,21 @@ void KLDLaunchActions::performAction(const std::string& action, const std::vecto
     if (action.empty())
         return;
     CFDictionaryRef configuration = window_.modelConfiguration();
-    const void* map = configuration && CFGetTypeID(configuration) == CFDictionaryGetTypeID()
-        ? CFDictionaryGetValue(configuration, CFSTR("actionsMap"))
-        : nullptr;
-    const void* entry = nullptr;
-    if (map && CFGetTypeID(map) == CFDictionaryGetTypeID()) {
+    CFDictionaryRef entry = nullptr;
+    if (const CFDictionaryRef map = CFDictionaryGetDictionary(configuration, CFSTR("actionsMap"))) {
         __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(action)));
-        entry = CFDictionaryGetValue(static_cast<CFDictionaryRef>(map), name);
-        if (entry && CFGetTypeID(entry) != CFDictionaryGetTypeID())
-            entry = nullptr;
+        entry = CFDictionaryGetDictionary(map, name);
     }
     std::string bundleName = action;
     std::shared_ptr<objc::Invocation> invocation;
     if (entry) {
-        auto dictionary = static_cast<CFDictionaryRef>(entry);
-        const void* plugin = CFDictionaryGetValue(dictionary, CFSTR("plugin"));
-        const void* description = CFDictionaryGetValue(dictionary, CFSTR("invocation"));
-        if (description && CFGetTypeID(description) != CFDictionaryGetTypeID())
-            description = nullptr;
-        if (plugin && CFGetTypeID(plugin) == CFStringGetTypeID()) {
-            bundleName = appkit::ToQString(static_cast<CFStringRef>(plugin)).toStdString();
+        const CFDictionaryRef description = CFDictionaryGetDictionary(entry, CFSTR("invocation"));
+        if (const CFStringRef plugin = CFDictionaryGetString(entry, CFSTR("plugin"))) {
+            bundleName = appkit::ToQString(plugin).toStdString();
             if (description)
-                invocation = MakeInvocation(static_cast<CFDictionaryRef>(description), arguments);
+                invocation = MakeInvocation(description, arguments);
         } else if (description) {
-            invocation = MakeInvocation(static_cast<CFDictionaryRef>(description), {});
+            invocation = MakeInvocation(description, {});
         }
     }
     selectTaskWithBundleName(bundleName, std::move(invocation));

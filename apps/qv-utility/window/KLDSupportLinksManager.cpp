@@ -2,8 +2,8 @@
 
 #include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
-#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
@@ -37,23 +37,18 @@ CFDictionaryRef KLDSupportLinksManager::CopyApplicationLinks(CFBundleRef bundle)
     const QString path = appkit::PathForResource(QStringLiteral("SupportLinks"), QStringLiteral("plist"), bundle);
     if (path.isEmpty())
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLinksFileSize) {
-        KLDLog("Support links: %s cannot be read or is larger than %lld bytes", qPrintable(path),
-               static_cast<long long>(kMaxLinksFileSize));
-        return nullptr;
+    CFErrorRef rawError = nullptr;
+    CFDictionaryRef links = CFPropertyListCreateDictionaryWithFile(QFile::encodeName(path).constData(),
+                                                                   static_cast<CFIndex>(kMaxLinksFileSize), &rawError);
+    const __CFOwner<CFErrorRef> error(rawError);
+    if (!links) {
+        if (error && CFErrorGetCode(error) == kCFPropertyListReadStreamError)
+            KLDLog("Support links: %s cannot be read or is larger than %lld bytes", qPrintable(path),
+                   static_cast<long long>(kMaxLinksFileSize));
+        else
+            KLDLog("Support links: %s holds no dictionary of links", qPrintable(path));
     }
-    const QByteArray bytes = file.read(kMaxLinksFileSize);
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size())));
-    CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-        KLDLog("Support links: %s holds no dictionary of links", qPrintable(path));
-        if (plist)
-            CFRelease(plist);
-        return nullptr;
-    }
-    return static_cast<CFDictionaryRef>(plist);
+    return links;
 }
 
 QString KLDSupportLinksManager::linkForKey(const char* key, CFDictionaryRef modelConfiguration) const

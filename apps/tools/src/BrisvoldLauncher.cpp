@@ -8,6 +8,7 @@
 #include "LaunchEvent/ApplicationRegistry.h"
 #include "LaunchEvent/EventSocket.h"
 #include "LaunchEvent/LaunchEvent.h"
+#include "LaunchEvent/LaunchRequest.h"
 
 namespace brisvold {
 
@@ -107,11 +108,11 @@ int BrisvoldLauncher::launchBrisvold()
     }
     launchevent::Event event{std::string(launchevent::kCoreEventClass), std::string(launchevent::kOpenApplication), {}};
     try {
-        event.AddText(addressType_ == 0 ? "pURI" : "prdt", address_);
+        event.AddText(addressType_ == 0 ? launchevent::kDeviceURIKeyword : launchevent::kPrintQueueKeyword, address_);
         if (action_)
-            event.AddText("odoc", *action_);
+            event.AddText(launchevent::kActionKeyword, *action_);
         if (actionParams_)
-            event.AddList("AKWP", *actionParams_);
+            event.AddList(launchevent::kActionArgumentsKeyword, *actionParams_);
     } catch (const std::exception&) {
         return kNoEvent;
     }

@@ -3,7 +3,7 @@
 
 #include <TRVServicesInterface/TRVServicesInterface.h>
 
-#include <map>
+#include <LaunchEvent/LaunchRequest.h>
 
 #include "CFValues.h"
 #include "KLDCommonLib/KLDFunctions.h"
@@ -12,7 +12,7 @@
 namespace kldclassic {
 namespace {
 
-// The most components of an address string or an action that are read.
+// The most components of an action that are read.
 constexpr std::size_t kMaxComponents = 256;
 
 std::vector<std::string> Split(std::string_view text, char separator)
@@ -56,20 +56,11 @@ KLDLaunchLookups KLDLaunchLookups::System()
 std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_view text,
                                                                     const KLDLaunchLookups& lookups)
 {
-    if (text.size() > kMaxLaunchTextBytes)
+    const std::optional<launchevent::PrinterAddress> read = launchevent::ReadPrinterAddress(text);
+    if (!read)
         return std::nullopt;
-    const std::vector<std::string> components = Split(text, ';');
-    const std::string& type = components[0];
-    std::map<std::string, std::string> pairs;
-    for (std::size_t i = 1; i < components.size(); ++i) {
-        const std::size_t colon = components[i].find(':');
-        if (colon != std::string::npos)
-            pairs[components[i].substr(0, colon)] = components[i].substr(colon + 1);  // a later pair wins
-    }
-    const auto value = [&pairs](const char* key) {
-        const auto found = pairs.find(key);
-        return found == pairs.end() ? std::string() : found->second;
-    };
+    const std::string& type = read->type;
+    const auto value = [&read](const char* key) { return read->Value(key); };
     const auto escaped = [&value](const char* key) { return kld::stringByAddingPercentEscapes(value(key)); };
 
     KLDPrinterSelection selection;
@@ -86,12 +77,12 @@ std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_
     } else {
         return std::nullopt;
     }
-    if (pairs.count("ZCFName"))
-        selection.publicName = pairs["ZCFName"];
-    else if (pairs.count("Name"))
-        selection.publicName = pairs["Name"];
-    if (pairs.count("QID"))
-        selection.queueID = pairs["QID"];
+    if (const std::string* name = read->Find("ZCFName"))
+        selection.publicName = *name;
+    else if (const std::string* plainName = read->Find("Name"))
+        selection.publicName = *plainName;
+    if (const std::string* queue = read->Find("QID"))
+        selection.queueID = *queue;
     return selection;
 }
 

@@ -103,30 +103,9 @@ ip link set trvlan0 up
 ip link set trvlan1 up
 
 # --- the private root --------------------------------------------------------
-mkdir -p "$work/layers"
-mount -t tmpfs -o mode=0755 tmpfs "$work/layers"
-mkdir -p "$work/layers/upper" "$work/layers/work" "$work/root"
-root=$work/root
-mount -t overlay overlay -o "lowerdir=/,upperdir=$work/layers/upper,workdir=$work/layers/work" "$root" ||
-  { echo "FAIL: no overlay of / (overlayfs)"; exit 1; }
-mount --rbind /dev "$root/dev"
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys"
-mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-mount -t tmpfs -o mode=0755 tmpfs "$root/run"
-mkdir -p "$root/tmp/home" "$root/tmp/runtime" "$root/tmp/share"
-chmod 0700 "$root/tmp/runtime"
-# What the programs in the root see of this test: the scenarios, the label.
-share=/tmp/share
-# in_root COMMAND...: in the private root, as a user's session has it
-# (CUPS_SERVER only when CUPS_SERVER_OF_ROOT names one); exec_in_root
-# becomes that command.
-exec_in_root() {
-  exec chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/tmp/home \
-    XDG_RUNTIME_DIR=/tmp/runtime LANG=C.UTF-8 DISPLAY="${display:-}" TRV_USB_SCENARIO=$share/usb.plist \
-    ${CUPS_SERVER_OF_ROOT:+CUPS_SERVER=$CUPS_SERVER_OF_ROOT} "$@"
-}
-in_root() { (exec_in_root "$@"); }
+# shellcheck source=private-root.sh
+source "$here/private-root.sh"
+private_root "$work"
 # left_behind: what the root holds now in /opt, /usr, /etc and /var/lib that
 # the machine's own root (the overlay's lower layer) does not: the overlay's
 # upper layer read, a file the root removed (a whiteout) or a folder the
@@ -148,10 +127,8 @@ left_behind() {
 }
 
 # --- install, upgrade ---------------------------------------------------------
-cp "$packages"/*.deb "$root$share/"
+install_packages "$packages" "$out/dpkg.log" || { echo "FAIL: dpkg -i: $(tail -5 "$out/dpkg.log")"; exit 1; }
 dpkg_in_root() { in_root dpkg "--log=/tmp/dpkg.log" "$@" >>"$out/dpkg.log" 2>&1; }
-dpkg_in_root -i "$share/platterline-driver_1.0.0_amd64.deb" "$share/platterline-applications_1.0.0_amd64.deb" ||
-  { echo "FAIL: dpkg -i: $(tail -5 "$out/dpkg.log")"; exit 1; }
 # The upgrade: the same files as a later version.
 for name in platterline-driver platterline-applications; do
   dpkg-deb -R "$packages/${name}_1.0.0_amd64.deb" "$work/repack-$name"
@@ -164,9 +141,7 @@ grep -i "warning" "$out/dpkg.log" && fail "dpkg warned"
 [ -e "$root/Library" ] && fail "the packages installed /Library: $(cd "$root" && find Library | head -3)"
 
 # The build tree and the checkout are hidden from every program of the root.
-for tree in "$build" "$source"; do
-  [ -d "$root$tree" ] && mount -t tmpfs -o size=1m,mode=0755 tmpfs "$root$tree"
-done
+hide_trees "$build" "$source"
 [ ! -e "$root$build" ] || [ -z "$(ls -A "$root$build")" ] || fail "the build tree is still visible in the root"
 
 # --- the printers -------------------------------------------------------------
@@ -190,27 +165,7 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>
 simulator 192.0.2.11 "$work/noserial.plist"
 # The USB printer on the simulated bus: idle, black at 75 % and colour at 20 %.
 usb_id='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:USB1;S:0080c980810000000C180024B82C00214;'
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<plist version="1.0"><dict><key>Devices</key><array><dict>'
-  echo '<key>VendorID</key><integer>4660</integer><key>ProductID</key><integer>22136</integer>'
-  echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
-  echo "<key>SerialNumber</key><string>USB1</string><key>DeviceID</key><string>$usb_id</string>"
-  echo "<key>DeviceIDs</key><array><string>$usb_id</string></array>"
-  echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
-  echo '<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>'
-  echo '<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer><key>MaxPacketSize</key><integer>512</integer></dict>'
-  echo '<dict><key>Address</key><integer>1</integer><key>MaxPacketSize</key><integer>512</integer></dict></array></dict></array>'
-  # Its answers to the disc task's questions, in the order it asks them.
-  echo '<key>Reads</key><array>'
-  for answer in $'@PJL INQUIRE DISCOFFSETS\r\nTOP=47\r\nLEFT=-28\r\n\f' \
-    $'@PJL INQUIRE DISCDIAMETERS\r\nINNER=230\r\nOUTER=1170\r\n\f' \
-    $'@PJL INQUIRE DISCFACTORYOFFSETS\r\nTOP=0\r\nLEFT=0\r\n\f'; do
-    echo "<dict><key>Data</key><data>$(printf '%s' "$answer" | base64 -w0)</data></dict>"
-    echo '<dict><key>Timeout</key><true/></dict>'
-  done
-  echo '</array></dict></array></dict></plist>'
-} >"$root$share/usb.plist"
+usb_printer "$root$share/usb.plist" "$usb_id"
 
 # --- the scheduler ------------------------------------------------------------
 cat >"$root/etc/cups/cupsd.conf" <<'CONF'
@@ -272,11 +227,14 @@ nosn=$(in_root lp -d nosn "$share/label.pdf" | job_id)
 
 # --- the programs -------------------------------------------------------------
 # A virtual X server that answers (a loaded machine may take seconds to
-# start one); one that ends makes way for another display number.
+# start one); one that ends makes way for another display number. It
+# listens on its socket file only: the abstract socket of a display number
+# is shared by every X server of the network namespace, chrooted or not,
+# so another test's server of the same number would take its clients.
 display=""
 for _ in $(seq 5); do
   number=$((200 + RANDOM % 300))
-  (exec_in_root Xvfb ":$number" -screen 0 1000x700x24 -nolisten tcp 2>"$out/xvfb.log") &
+  (exec_in_root Xvfb ":$number" -screen 0 1000x700x24 -nolisten tcp -nolisten local 2>"$out/xvfb.log") &
   xvfb_pid=$!
   for _ in $(seq 300); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
@@ -288,7 +246,6 @@ done
 [ -n "$display" ] || { echo "FAIL: no X server: $(cat "$out/xvfb.log")"; exit 1; }
 x() { in_root xdotool "$@"; }
 shot() { in_root xwd -id "$1" | python3 "$source/scripts/xwd-to-png.py" "$out/$2.png"; }
-desktop_command() { sed -n 's/^Exec=//p' "$root/usr/share/applications/$1.desktop"; }
 # start NAME COMMAND...: a program of the root; sets pid (the program's
 # own: the subshell becomes chroot, which becomes env, which becomes it).
 start() {

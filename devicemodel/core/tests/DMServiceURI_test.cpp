@@ -109,7 +109,25 @@ TEST(ServiceURI, ParsingTable) {
         {"params.BonjourServiceType", "_ipp._tcp."},
         {"params.BonjourServiceDomain", "local."},
         {"params.RendezvousAddress", "Disc%20Printer.local."}}},
-      {"dnssd://Disc._printer._tcp.local/", {}},  // four parts
+      // As the system's scheduler names a Bonjour queue's device: no
+      // closing point, a query.
+      {"dnssd://Plain%20Disc%20%5BA1B2%5D._pdl-datastream._tcp.local/?uuid=5d1c9a4e",
+       {{"connectionType", "Rendezvous"},
+        {"deviceName", "Plain Disc [A1B2]"},
+        {"serviceName", "PRINT"},
+        {"params.BonjourServiceName", "Plain Disc [A1B2]"},
+        {"params.BonjourServiceType", "_pdl-datastream._tcp."},
+        {"params.BonjourServiceDomain", "local."},
+        {"params.RendezvousAddress", "Plain%20Disc%20[A1B2].local."}}},
+      {"dnssd://A.B._ipp._tcp.local/",
+       {{"connectionType", "Rendezvous"},
+        {"deviceName", "A.B"},
+        {"params.BonjourServiceName", "A.B"},
+        {"params.BonjourServiceType", "_ipp._tcp."},
+        {"params.BonjourServiceDomain", "local."},
+        {"params.RendezvousAddress", "A.B.local."}}},
+      {"dnssd://_printer._tcp.local./", {}},  // four parts: no name
+      {"dnssd://_printer._tcp.local/", {}},
       {"qvip://10.0.0.7?model=M&mac=0011223344ff&ifid=1",
        {{"connectionType", "QVIP"},
         {"modelName", "M"},

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BonjourAddress.h"
 #include "SnmpDeviceID.h"
 
 namespace {
 
 constexpr int kRawPrintPort = 9100;
+// How long a Bonjour queue's service may take to resolve.
+constexpr double kBonjourSeconds = 5;
 
 std::string Text(CFTypeRef value) {
   if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return {};
@@ -35,11 +38,22 @@ bool ADMNetworkDevice::initFromInfo(CFDictionaryRef info, IDMDeviceHandler*) {
   CFTypeRef params = info ? CFDictionaryGetValue(info, kParamsProp) : nullptr;
   if (!params || CFGetTypeID(params) != CFDictionaryGetTypeID()) return false;
   const auto* p = static_cast<CFDictionaryRef>(params);
-  host_ = Text(CFDictionaryGetValue(p, kIPAddressParam));
-  const bool numeric = !host_.empty();
-  if (!numeric) host_ = Text(CFDictionaryGetValue(p, kHostNameParam));
-  const bool raw = Text(CFDictionaryGetValue(info, kConnectionTypeProp)) == "IP";
-  const int port = raw ? PortOf(Text(CFDictionaryGetValue(p, kIPPortParam))) : kRawPrintPort;
+  const std::string connection = Text(CFDictionaryGetValue(info, kConnectionTypeProp));
+  bool numeric = true;
+  int port = kRawPrintPort;
+  if (connection == "Rendezvous") {
+    const std::string type = Text(CFDictionaryGetValue(p, kBonjourServiceTypeParam));
+    const BonjourAddress found =
+        ResolveBonjour(Text(CFDictionaryGetValue(p, kBonjourServiceNameParam)), type,
+                       Text(CFDictionaryGetValue(p, kBonjourServiceDomainParam)), kBonjourSeconds);
+    host_ = found.host;
+    if (type.starts_with("_pdl-datastream.")) port = found.port;
+  } else {
+    host_ = Text(CFDictionaryGetValue(p, kIPAddressParam));
+    numeric = !host_.empty();
+    if (!numeric) host_ = Text(CFDictionaryGetValue(p, kHostNameParam));
+    if (connection == "IP") port = PortOf(Text(CFDictionaryGetValue(p, kIPPortParam)));
+  }
   if (host_.empty() || port == 0) return false;
   addrinfo hints = {};
   hints.ai_family = AF_UNSPEC;

@@ -1,10 +1,13 @@
-// The device of connection types "IP", "IPP" and "LPD": a network printer
-// that takes its print data on a raw TCP port and answers SNMP. The port is
-// the one a socket:// URI names (9100 when it names none); an ipp:// or
-// lpd:// URI's port is that protocol's, so the printer's raw port 9100 serves
-// its print channel. Its device ID comes from the printer's SNMP agent
-// (SnmpDeviceID.h); the device exists only while the agent answers one: a
-// queue's address that is a print server, not the printer, has none.
+// The device of connection types "IP", "IPP", "LPD" and "Rendezvous": a
+// network printer that takes its print data on a raw TCP port and answers
+// SNMP. The port is the one a socket:// URI names (9100 when it names none);
+// an ipp:// or lpd:// URI's port is that protocol's, so the printer's raw
+// port 9100 serves its print channel. A Bonjour queue's (dnssd:// or
+// mdns://) service is resolved through the mDNS daemon to the printer's
+// address, and a raw-port service ("_pdl-datastream") gives the port too.
+// Its device ID comes from the printer's SNMP agent (SnmpDeviceID.h); the
+// device exists only while the agent answers one: a queue's address that is
+// a print server, not the printer, has none.
 #ifndef TRV_DEVICEMODEL_PLUGINS_ADMNETWORKDEVICE_H
 #define TRV_DEVICEMODEL_PLUGINS_ADMNETWORKDEVICE_H
 

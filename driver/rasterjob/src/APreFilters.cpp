@@ -13,6 +13,7 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <discring/DiscRingOption.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -140,7 +141,7 @@ ARasterizer::~ARasterizer()
 void ARasterizer::HoldDiameters(ppd_file_t* ppd)
 {
     ACupsOptions& options = GetJob().GetOptions();
-    std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get("TRVClippingDiameters"));
+    std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get(discring::kOptionName));
     if (!held)
         return;
     heldMessages_ = held->messages;
@@ -148,7 +149,7 @@ void ARasterizer::HoldDiameters(ppd_file_t* ppd)
         if (!quiet_)
             ACUPSLogStream(lkWarning) << message << std::endl;
     }
-    options.Set("TRVClippingDiameters", held->value.c_str());
+    options.Set(discring::kOptionName, held->value.c_str());
 }
 
 void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text)

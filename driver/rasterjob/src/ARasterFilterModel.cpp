@@ -36,6 +36,7 @@
 #include <trvutils/ASharedObject.h>
 
 #include <cups/ppd.h>
+#include <discring/DiscRingOption.h>
 
 #include <algorithm>
 #include <clocale>
@@ -49,12 +50,6 @@
 using trvutils::AQVString;
 using trvutils::UTF8Text;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
-
-namespace {
-
-char const kClippingDiameters[] = "TRVClippingDiameters";
-
-}  // namespace
 
 bool ARasterFilter::Begin()
 {
@@ -124,11 +119,12 @@ bool ARasterFilter::MapSystemOptions()
     }
     // A ring given as a collection (lp -o 'TRVClippingDiameters={...}')
     // reaches filters only through the job's attributes at the scheduler.
-    if (options.Get(kClippingDiameters) == nullptr) {
-        std::string const ring = GetJob().GetCollectionAttribute(kClippingDiameters);
+    if (options.Get(discring::kOptionName) == nullptr) {
+        std::string const ring = GetJob().GetCollectionAttribute(discring::kOptionName);
         if (!ring.empty()) {
-            ACUPSLogStream(lkDebug) << "The job's " << kClippingDiameters << " at the scheduler: " << ring << std::endl;
-            options.Set(kClippingDiameters, ring.c_str());
+            ACUPSLogStream(lkDebug) << "The job's " << discring::kOptionName << " at the scheduler: " << ring
+                                    << std::endl;
+            options.Set(discring::kOptionName, ring.c_str());
         }
     }
     std::optional<std::string> const mode =

@@ -3,15 +3,17 @@
 #include <queueppd/JobOptionList.h>
 #include <queueppd/PPDView.h>
 
+#include <discring/DiscRingOption.h>
+
 #include <cctype>
 #include <climits>
 #include <cstring>
 
 namespace {
 
-char const kOption[] = "TRVClippingDiameters";
-char const kInner[] = "inner";
-char const kOuter[] = "outer";
+using discring::kInnerName;
+using discring::kOptionName;
+using discring::kOuterName;
 
 // A diameter as the user gave it: whole tenths of a millimetre, saturated
 // where the text holds more than a number does; the text kept for messages.
@@ -128,11 +130,11 @@ std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const*
 {
     if (value == nullptr)
         return std::nullopt;
-    std::optional<std::vector<PPDCustomParameter>> const params = ppd.CustomParameters(kOption);
+    std::optional<std::vector<PPDCustomParameter>> const params = ppd.CustomParameters(kOptionName);
     if (!params)
         return std::nullopt;
-    std::optional<Range> const inner = RangeOf(*params, kInner);
-    std::optional<Range> const outer = RangeOf(*params, kOuter);
+    std::optional<Range> const inner = RangeOf(*params, kInnerName);
+    std::optional<Range> const outer = RangeOf(*params, kOuterName);
     DiametersHeld held;
 
     // The two forms the PPD marking takes: "Custom.N" sets the first
@@ -144,7 +146,7 @@ std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const*
         std::optional<Given> const given = Number(value + 7);
         if (!given || given->tenths == 0)
             return std::nullopt;
-        held.value = "Custom." + std::to_string(Hold(*given, *inner, kInner, held.messages));
+        held.value = "Custom." + std::to_string(Hold(*given, *inner, kInnerName, held.messages));
         if (held.messages.empty())
             return std::nullopt;
         return held;
@@ -152,8 +154,8 @@ std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const*
     if (text.size() < 2 || text.front() != '{' || text.back() != '}')
         return std::nullopt;
     JobOptionList const parsed(value);
-    std::optional<Given> innerGiven = inner ? Number(parsed.Get(kInner)) : std::nullopt;
-    std::optional<Given> outerGiven = outer ? Number(parsed.Get(kOuter)) : std::nullopt;
+    std::optional<Given> innerGiven = inner ? Number(parsed.Get(kInnerName)) : std::nullopt;
+    std::optional<Given> outerGiven = outer ? Number(parsed.Get(kOuterName)) : std::nullopt;
     // Zero stands for a diameter not given.
     if (innerGiven && innerGiven->tenths == 0)
         innerGiven.reset();
@@ -168,10 +170,10 @@ std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const*
     // The PPD's diameters only, as numbers.
     std::string members;
     if (innerGiven)
-        members = std::string(kInner) + "=" + std::to_string(Hold(*innerGiven, *inner, kInner, held.messages));
+        members = std::string(kInnerName) + "=" + std::to_string(Hold(*innerGiven, *inner, kInnerName, held.messages));
     if (outerGiven)
-        members += std::string(members.empty() ? "" : " ") + kOuter + "=" +
-            std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages, PrintersOuter(ppd, *outer)));
+        members += std::string(members.empty() ? "" : " ") + kOuterName + "=" +
+            std::to_string(Hold(*outerGiven, *outer, kOuterName, held.messages, PrintersOuter(ppd, *outer)));
     if (held.messages.empty())
         return std::nullopt;
     held.value = "{" + members + "}";

@@ -8,6 +8,8 @@
 #include <rasterjob/PPDRasterizerOptions.h>
 #include <rasterjob/SystemColorMode.h>
 
+#include <discring/DiscRingOption.h>
+
 std::optional<RasterizerInputs> EarlyRasterizerInputs(PPDView const& ppd, JobOptionList& options,
                                                       unsigned systemVersion)
 {
@@ -32,6 +34,6 @@ void SetEarlyRasterizerOptions(PPDView const& ppd, RasterizerInputs const& input
     ppdrasterizer::NameResolutionAsQueue(ppd, options);
     if (!chosen.empty() && options.Get(ppdrasterizer::kProfileOption) != nullptr)
         options.Set(ppdrasterizer::kProfileOption, chosen.c_str());
-    if (std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get("TRVClippingDiameters")))
-        options.Set("TRVClippingDiameters", held->value.c_str());
+    if (std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get(discring::kOptionName)))
+        options.Set(discring::kOptionName, held->value.c_str());
 }

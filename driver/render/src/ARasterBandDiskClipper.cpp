@@ -14,6 +14,7 @@
 #include <trvutils/AQVString.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <discring/DiscRingOption.h>
 
 #include <algorithm>
 #include <array>
@@ -120,7 +121,7 @@ ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOpt
     innerRadius_ = Radius(page.GetInnerDiameter());
     clipEnabled_ = information != nullptr && information->RequiresCDDiskClipping();
 
-    const char* option = options != nullptr ? options->Get("TRVClippingDiameters") : nullptr;
+    const char* option = options != nullptr ? options->Get(discring::kOptionName) : nullptr;
     const bool custom =
         option != nullptr && AQVString(option).Compare("Custom", kCFCompareCaseInsensitive) == kCFCompareEqualTo;
 

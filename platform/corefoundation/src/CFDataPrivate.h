@@ -7,6 +7,7 @@
 
 #include <buffers/DefaultInitAllocator.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ using __CFDataBytes = std::vector<UInt8, buffers::DefaultInitAllocator<UInt8>>;
 CFDataRef __CFDataCreateTakingBytes(__CFDataBytes&& bytes);
 
 // The whole file at `path` as an immutable data object; null with the errno
-// value in `error` when it cannot be read (EISDIR for a folder).
-CFDataRef __CFDataCreateWithFile(const std::string& path, int* error);
+// value in `error` when it cannot be read (EISDIR for a folder). A file
+// longer than `maxBytes` is refused (EFBIG) without being read whole; with
+// `regularOnly`, anything but a regular file is refused (EISDIR for a folder,
+// EINVAL else) without waiting on it.
+CFDataRef __CFDataCreateWithFile(const std::string& path, int* error, size_t maxBytes = SIZE_MAX,
+                                 bool regularOnly = false);
 
 #endif

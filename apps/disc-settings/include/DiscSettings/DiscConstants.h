@@ -3,11 +3,13 @@
 #ifndef TRV_DISCSETTINGS_DISCCONSTANTS_H
 #define TRV_DISCSETTINGS_DISCCONSTANTS_H
 
+#include <discring/DiscRingOption.h>
+
 namespace discsettings {
 
-inline constexpr const char* kClippingDiametersName = "TRVClippingDiameters";
-inline constexpr const char* kInnerDiameterName = "inner";
-inline constexpr const char* kOuterDiameterName = "outer";
+inline constexpr const char* kClippingDiametersName = discring::kOptionName;
+inline constexpr const char* kInnerDiameterName = discring::kInnerName;
+inline constexpr const char* kOuterDiameterName = discring::kOuterName;
 inline constexpr const char* kDefaultInnerDiameterName = "TRVDefaultInnerDiameter";
 inline constexpr const char* kDefaultOuterDiameterName = "TRVDefaultOuterDiameter";
 inline constexpr const char* kDMFInfoToolPath = "TRVDMFInfoToolPath";

@@ -5,6 +5,7 @@
 
 #include <LaunchEvent/EventSocket.h>
 #include <LaunchEvent/LaunchEvent.h>
+#include <LaunchEvent/LaunchRequest.h>
 
 #include <functional>
 #include <map>
@@ -65,7 +66,7 @@ private:
     void handlePrintCenterEventData(const std::string& queue);
     void handleUriEventData(const std::string& uri);
     void handleRavikEventData(const std::string& address);
-    void handleEventAction(const launchevent::Event& event);
+    void handleEventAction(const launchevent::LaunchRequest& request);
 
     KLDQueueLookup lookup_;
     KLDAppleEventListenerDelegate* delegate_ = nullptr;

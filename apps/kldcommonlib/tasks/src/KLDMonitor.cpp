@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/CFDictionaryTyped.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 #include <DiscPrinterStatus/DMDiscPrinterStatusFactory.h>
@@ -49,28 +50,30 @@ constexpr double kCollectInterval = 0.05;
 constexpr std::size_t kMaxWaitingResults = 8;
 constexpr double kMaximumInterval = 3600;
 
+__CFOwner<CFStringRef> Key(const char* key)
+{
+    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+}
+
 CFTypeRef Value(CFDictionaryRef d, const char* key)
 {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-    return d ? CFDictionaryGetValue(d, name) : nullptr;
+    return d ? CFDictionaryGetValue(d, Key(key)) : nullptr;
 }
 
 long long Number(CFDictionaryRef d, const char* key)
 {
-    CFTypeRef value = Value(d, key);
     long long number = 0;
-    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &number);
+    if (const CFNumberRef value = CFDictionaryGetNumber(d, Key(key)))
+        CFNumberGetValue(value, kCFNumberLongLongType, &number);
     return number;
 }
 
 std::vector<CFDictionaryRef> Records(CFDictionaryRef d, const char* key)
 {
     std::vector<CFDictionaryRef> records;
-    CFTypeRef value = Value(d, key);
-    if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
+    const CFArrayRef list = CFDictionaryGetArray(d, Key(key));
+    if (!list)
         return records;
-    auto list = static_cast<CFArrayRef>(value);
     for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
         CFTypeRef item = CFArrayGetValueAtIndex(list, i);
         records.push_back(item && CFGetTypeID(item) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(item)
@@ -256,10 +259,9 @@ KLDMonitor* KLDMonitor::monitorWithConfig(CFDictionaryRef description, objc::Obj
     auto* reader = dynamic_cast<KLDDeviceConnection*>(connection);
     if (!reader || !description || CFGetTypeID(description) != CFDictionaryGetTypeID())
         return nullptr;
-    CFTypeRef family = Value(description, "DeviceStateFamily");
+    const CFStringRef family = CFDictionaryGetString(description, Key("DeviceStateFamily"));
     char name[256];
-    if (!family || CFGetTypeID(family) != CFStringGetTypeID() ||
-        !CFStringGetCString(static_cast<CFStringRef>(family), name, sizeof name, kCFStringEncodingUTF8))
+    if (!family || !CFStringGetCString(family, name, sizeof name, kCFStringEncodingUTF8))
         return nullptr;
     auto* monitor = new KLDMonitor;
     monitor->family_ = name;
@@ -271,10 +273,9 @@ KLDMonitor* KLDMonitor::monitorWithConfig(CFDictionaryRef description, objc::Obj
         monitor->ownSupplies_ = std::make_unique<TransportSupplies>(transport->transport());
         monitor->supplies_ = monitor->ownSupplies_.get();
     }
-    if (CFTypeRef interval = Value(description, "PollInterval");
-        interval && CFGetTypeID(interval) == CFNumberGetTypeID()) {
+    if (const CFNumberRef interval = CFDictionaryGetNumber(description, Key("PollInterval"))) {
         double seconds = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(interval), kCFNumberDoubleType, &seconds);
+        CFNumberGetValue(interval, kCFNumberDoubleType, &seconds);
         if (seconds == seconds)  // not NaN
             monitor->interval_ = std::clamp(seconds, kMinimumInterval, kMaximumInterval);
     }

@@ -6,6 +6,7 @@
 #include "PrinterSelector/PrinterList.h"
 
 #include <LaunchEvent/LaunchEvent.h>
+#include <LaunchEvent/LaunchRequest.h>
 
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@ namespace selector {
 
 struct LaunchRequest {
     enum Kind {
-        kIgnore,      // another event, or a parameter without text
+        kIgnore,      // another event, or an empty text
         kQueueLater,  // "oapp" with "prdt": launch once the queue list is in
         kQueueNow,    // "rapp" with "prdt": launch at once
         kFilter,      // the direct object: the new filter text

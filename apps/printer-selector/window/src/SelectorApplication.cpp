@@ -162,7 +162,7 @@ void SelectorApplication::ReceiveLaunchEvents()
         const std::optional<launchevent::Event> event = listener_->Receive(0);
         if (!event)
             return;
-        const LaunchRequest request = ReadLaunchRequest(*event);
+        const LaunchRequest request = selector::ReadLaunchRequest(*event);
         switch (request.kind) {
         case LaunchRequest::kQueueLater:
             // Runs when the first print-queue list arrives.

@@ -21,6 +21,7 @@
 #include "AppKit/CFQtString.h"
 #include "LaunchEvent/ApplicationRegistry.h"
 #include "LaunchEvent/EventSocket.h"
+#include "LaunchEvent/LaunchRequest.h"
 #include "UtilityClassicTasks/KLDTaskBundles.h"
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 
@@ -62,40 +63,22 @@ bool StartSelector()
     return found && launchevent::StartProgram(file);
 }
 
-KLDLaunchEvent LaunchEventOf(const launchevent::Event& event)
+KLDLaunchEvent LaunchEventOf(launchevent::LaunchRequest request)
 {
     KLDLaunchEvent launch;
-    const auto text = [&event](const char* keyword) -> std::optional<std::string> {
-        const launchevent::Parameter* parameter = event.Find(keyword);
-        if (!parameter || parameter->type == launchevent::kTypeList)
-            return std::nullopt;
-        return parameter->text.substr(0, kMaxLaunchTextBytes);
-    };
-    launch.prdt = text("prdt");
-    launch.pURI = text("pURI");
-    launch.directObject = text("----");
-    launch.odoc = text("odoc");
+    launch.prdt = std::move(request.printQueue);
+    launch.pURI = std::move(request.deviceURI);
+    launch.directObject = std::move(request.address);
+    launch.odoc = std::move(request.action);
     return launch;
 }
 
 CFDictionaryRef CopyConfiguration(const std::string& model)
 {
     const QString path = appkit::PathForResource(QString::fromStdString(model), QStringLiteral("plist"));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+    if (path.isEmpty())
         return nullptr;
-    const QByteArray bytes = file.readAll();
-    CFDataRef data =
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size()));
-    CFPropertyListRef list =
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
-    if (data)
-        CFRelease(data);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        list = nullptr;
-    }
-    return static_cast<CFDictionaryRef>(list);
+    return CFPropertyListCreateDictionaryWithFile(QFile::encodeName(path).constData(), 16 * 1024 * 1024, nullptr);
 }
 
 }  // namespace
@@ -121,8 +104,8 @@ int main(int argc, char** argv)
         notifier = std::make_unique<QSocketNotifier>(listener->Descriptor(), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
             if (const auto event = listener->Receive(0))
-                if (event->eventClass == "aevt" && (event->eventID == "oapp" || event->eventID == "rapp"))
-                    running->handleLaunchEvent(LaunchEventOf(*event));
+                if (auto request = launchevent::ReadLaunchRequest(*event))
+                    running->handleLaunchEvent(LaunchEventOf(std::move(*request)));
         });
     };
     KLDClassicApplication utility(appkit::NSUserDefaults::standardUserDefaults(), std::move(environment));

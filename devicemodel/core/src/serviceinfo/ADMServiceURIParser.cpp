@@ -354,6 +354,10 @@ bool ADMServiceURIParser::_parseMDNS() {
   if (!in.UpTo("//", skipped)) return false;
   in.Skip("//");
   if (!in.UpTo("/", hostPart) || !Decode(hostPart, host)) return false;
+  // The system's scheduler names a Bonjour queue's device without the
+  // domain's closing point (dnssd://NAME._ipp._tcp.local/): it is the same
+  // service.
+  if (!host.empty() && host.back() != '.') host += '.';
   const std::vector<std::string> parts = Split(host, '.');
   const std::size_t n = parts.size();
   if (n < 5) return false;

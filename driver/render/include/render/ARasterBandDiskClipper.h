@@ -26,9 +26,9 @@ public:
         kModelDefaults,  // the model's default diameters
     };
 
-    // Takes the ring from the page's current header, the job option
-    // "TRVClippingDiameters", the plug-in of driverBundle (asked for the
-    // printer status's device URI) and the model's defaults; masks only when
+    // Takes the ring from the page's current header, the job's disc-ring
+    // option (discring::kOptionName), the plug-in of driverBundle (asked for
+    // the printer status's device URI) and the model's defaults; masks only when
     // the model asks for disc clipping. Options, information and status may
     // be null; nothing is retained. The model's missing default diameters,
     // when needed, raise from printer information.
