@@ -10,6 +10,7 @@
 # test-support libraries of a folder sit on its floor.
 set(TRV_FLOORS
     "platform|platform"
+    "appkit|platform/appkit"
     "foundation|foundation"
     "devicemodel|devicemodel devicemodel/plugins"
     "usb|usbaccess dot4d"
@@ -22,13 +23,16 @@ set(TRV_FLOORS
     "rasterjob|driver/rasterjob driver/ppdgen"
     "legacydriver|legacydriver"
     "programs|driver/platterline"
-    "applications|apps"
+    "appcommon|apps/kldcommonlib"
+    "appmodels|apps/printer-selector apps/utility-classic apps/qv-utility/model apps/qv-utility/threads"
+    "appqt|apps/kldcommonlib/tasks apps/kldcommonlib/widgets"
+    "applications|apps apps/printer-selector/window apps/utility-classic/window apps/utility-classic/tasks"
     "tools|tools bench data")
 # Groups sharing a rank are one floor: they may link each other (but for
 # TRV_NEVER). Rank of each group, in the order above.
 set(TRV_FLOOR_RANKS
-    platform 0 foundation 1 devicemodel 1 usb 1 jobsettings 2 commandfilter 2 selection 2 filterbase 3 model 4
-    pipeline 5 rasterjob 6 legacydriver 7 programs 8 applications 8 tools 9)
+    platform 0 appkit 0 foundation 1 devicemodel 1 usb 1 jobsettings 2 commandfilter 2 selection 2 filterbase 3 model 4
+    pipeline 5 rasterjob 6 legacydriver 7 programs 8 appcommon 8 appmodels 9 appqt 9 applications 10 tools 11)
 # Targets whose floor is not their folder's, each for its reason.
 set(TRV_FLOOR_OF_TARGET
     # The IEEE 1284 device-ID routines are platform code wherever their folder is.
@@ -52,15 +56,27 @@ set(TRV_FLOOR_ASSEMBLED "trvutils|trvutils_jobsettings")
 # The test-support libraries of testsupport/ sit on the highest floor of what
 # they link: a test may use one only from that floor up.
 set(TRV_DERIVED_FLOOR_FOLDERS testsupport)
-# Links that never exist, whatever the floors: "from-groups|to-groups".
+# Links that never exist, whatever the floors: "from-groups|to-groups". Qt's
+# modules (the imported Qt6:: targets) count as the group "qt", which only
+# this list names: Qt stays in the applications and their layer
+# platform/appkit, out of the applications' Qt-free common core and models.
 set(TRV_NEVER
     "usb|devicemodel"
     "filterbase model pipeline rasterjob|legacydriver"
     "commandfilter selection|model rasterjob"
-    "pipeline|rasterjob")
+    "pipeline|rasterjob"
+    "platform foundation devicemodel usb jobsettings commandfilter selection filterbase model pipeline rasterjob legacydriver programs appcommon appmodels tools|qt appkit appqt"
+    "appqt|appmodels"
+    "appcommon appmodels appqt applications|model pipeline rasterjob legacydriver")
+# The folders whose sources' and headers' includes are checked too
+# (scripts/check-floor-includes.py): a header of a higher floor or of a
+# pair of TRV_NEVER, or Qt's, is refused as a link is.
+set(TRV_FLOOR_INCLUDES_CHECKED apps)
+find_program(TRV_PYTHON3 python3 REQUIRED)
 
 # The targets of the project a target links (directly, to link or to take
-# objects from), aliases resolved; imported ones are outside the floors.
+# objects from), aliases resolved, and the Qt modules it links; other
+# imported targets are outside the floors.
 function(trv_floor_links target out)
   set(items)
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES SOURCES)
@@ -75,6 +91,11 @@ function(trv_floor_links target out)
   foreach(item ${items})
     string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)?" words "${item}")
     foreach(word ${words})
+      # (Qt's imported targets are seen only in the folders that find Qt.)
+      if(word MATCHES "^Qt6::" AND NOT word STREQUAL target)
+        list(APPEND links ${word})
+        continue()
+      endif()
       if(NOT TARGET ${word})
         continue()
       endif()
@@ -92,6 +113,41 @@ function(trv_floor_links target out)
   set(${out} ${links} PARENT_SCOPE)
 endfunction()
 
+# The folder of a target, relative to the tree: the folder of its
+# CMakeLists.txt, or the folder below it that holds all its sources (a
+# folder's CMakeLists.txt may declare the targets of its subfolders: the
+# selector's windows in window/, QV Utility's model in model/).
+function(trv_target_folder target out)
+  get_target_property(folder ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(common "")
+  foreach(source ${sources})
+    if(source MATCHES "\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE)
+    cmake_path(GET source PARENT_PATH parent)
+    cmake_path(IS_PREFIX folder "${parent}" below)
+    if(NOT below)
+      set(common "")
+      break()
+    endif()
+    if(common STREQUAL "")
+      set(common ${parent})
+    endif()
+    cmake_path(IS_PREFIX common "${parent}" below)
+    while(NOT below)
+      cmake_path(GET common PARENT_PATH common)
+      cmake_path(IS_PREFIX common "${parent}" below)
+    endwhile()
+  endforeach()
+  if(NOT common STREQUAL "")
+    set(folder ${common})
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
 # The floor group of a target by its name or folder ("none" for the top folder's
 # own targets, "derived" for the test-support folders).
 function(trv_floor_group target out)
@@ -103,8 +159,7 @@ function(trv_floor_group target out)
     set(${out} ${group} PARENT_SCOPE)
     return()
   endif()
-  get_target_property(folder ${target} SOURCE_DIR)
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+  trv_target_folder(${target} folder)
   if(folder STREQUAL "")
     set(${out} none PARENT_SCOPE)
     return()
@@ -197,15 +252,21 @@ function(trv_check_floors)
     trv_floor_rank(${group} rank)
     foreach(link ${links_${target}})
       set(link_group ${group_${link}})
+      if(link MATCHES "^Qt6::")
+        set(link_group qt)
+      endif()
       if(NOT link_group OR link_group STREQUAL "none")
         continue()
       endif()
-      trv_floor_rank(${link_group} link_rank)
-      get_target_property(folder ${target} SOURCE_DIR)
-      get_target_property(link_folder ${link} SOURCE_DIR)
-      file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
-      file(RELATIVE_PATH link_folder ${PROJECT_SOURCE_DIR} ${link_folder})
-      set(pair "${target} (${folder}, floor ${group}) links ${link} (${link_folder}, floor ${link_group})")
+      trv_target_folder(${target} folder)
+      if(link_group STREQUAL "qt")
+        set(link_rank -1)
+        set(pair "${target} (${folder}, floor ${group}) links ${link}")
+      else()
+        trv_floor_rank(${link_group} link_rank)
+        trv_target_folder(${link} link_folder)
+        set(pair "${target} (${folder}, floor ${group}) links ${link} (${link_folder}, floor ${link_group})")
+      endif()
       if("${target}|${link}" IN_LIST TRV_FLOOR_ASSEMBLED)
         continue()
       endif()
@@ -231,5 +292,27 @@ function(trv_check_floors)
   if(findings)
     list(JOIN findings "\n" text)
     message(FATAL_ERROR "Floors: a target links above its floor (docs/floors.md, cmake/TRVFloors.cmake):\n${text}")
+  endif()
+
+  set(arguments --root ${PROJECT_SOURCE_DIR})
+  foreach(floor ${TRV_FLOORS})
+    string(REPLACE "|" ";" parts "${floor}")
+    list(GET parts 0 group)
+    list(GET parts 1 folders)
+    trv_floor_rank(${group} rank)
+    list(APPEND arguments --floor "${group}|${rank}|${folders}")
+  endforeach()
+  foreach(never ${TRV_NEVER})
+    list(APPEND arguments --never "${never}")
+  endforeach()
+  foreach(derived ${TRV_DERIVED_FLOOR_FOLDERS})
+    list(APPEND arguments --derived ${derived})
+  endforeach()
+  execute_process(COMMAND ${TRV_PYTHON3} ${PROJECT_SOURCE_DIR}/scripts/check-floor-includes.py ${arguments}
+                          ${TRV_FLOOR_INCLUDES_CHECKED}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  if(failed)
+    message(FATAL_ERROR "Floors: a source includes a header above its floor (docs/floors.md, "
+                        "cmake/TRVFloors.cmake):\n${text}")
   endif()
 endfunction()

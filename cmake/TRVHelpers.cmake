@@ -201,16 +201,34 @@ endif()
 # shipped (docs/ci-cost.md says which pass runs what).
 option(TRV_QT_TESTS "Build the test programs that link Qt Widgets" ON)
 
-# trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [NO_PCH])
+# What a test of Qt widgets needs in its environment: windows on the
+# offscreen platform, and the leak checker told of the caches that the
+# system's libraries under Qt never free.
+set(TRV_QT_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/appkit/tests/lsan-system.supp)
+
+# trv_test_uses_simulator(TARGET): TARGET, a test program or a program a
+# test runs, talks to the simulated disc printer: its path below the build
+# tree in TRV_DISC_PRINTER_SIM, and the simulator and the device model's
+# test plug-in of connection type "IP" that reaches it built before TARGET.
+function(trv_test_uses_simulator target)
+  target_compile_definitions(${target} PRIVATE
+    TRV_DISC_PRINTER_SIM="$<PATH:RELATIVE_PATH,$<TARGET_FILE:trv-disc-printer-sim>,${PROJECT_BINARY_DIR}>")
+  add_dependencies(${target} trv-disc-printer-sim core_test_plugin_TestIPDevice)
+endfunction()
+
+# trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [NO_PCH] [QT] [SIMULATOR])
 # One GoogleTest executable, registered with ctest as one test per binary.
 # NO_PCH: without the precompiled header, for programs that compile
 # otherwise (Qt's programs are position-independent code, -fPIC, where the
-# header is built for executables, -fPIE).
+# header is built for executables, -fPIE). QT: a program of Qt widgets
+# (NO_PCH, TRV_QT_TEST_ENVIRONMENT). SIMULATOR: it talks to the simulated
+# disc printer (trv_test_uses_simulator).
 function(trv_add_test name)
   if(NOT TRV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "NO_PCH" "" "SOURCES;LIBS;LABELS;APART" ${ARGN})
+  cmake_parse_arguments(T "NO_PCH;QT;SIMULATOR" "" "SOURCES;LIBS;LABELS;APART" ${ARGN})
   set(left_out OFF)
   if(NOT TRV_QT_TESTS)
     foreach(library IN LISTS T_LIBS)
@@ -222,11 +240,17 @@ function(trv_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   trv_test_program(${name})
-  if(NOT T_NO_PCH)
+  if(NOT T_NO_PCH AND NOT T_QT)
     trv_test_pch_user(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} trv_testsupport_files GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_SIMULATOR)
+    trv_test_uses_simulator(${name})
+  endif()
   set(environment "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(T_QT)
+    list(APPEND environment ${TRV_QT_TEST_ENVIRONMENT})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   # APART Suite.Case...: cases that mostly wait run as tests of their own,
@@ -254,6 +278,34 @@ function(trv_add_test name)
     # script, its cases apart) bears its name up to "_tests"
     # (printerselector_window_bonjour): disabled too, at the folder's end.
     cmake_language(DEFER CALL trv_qt_tests_left_out_disable)
+  endif()
+endfunction()
+
+# trv_add_script_test(NAME [QT] [SCHEDULER] [TIMEOUT seconds] COMMAND command arg...)
+# A test that runs a script (around test programs, a private scheduler, the
+# installed files), skipped where what it needs cannot be had (the script
+# ends with status 77: no root, no namespaces, a missing daemon). QT: it
+# shows Qt widgets (TRV_QT_TEST_ENVIRONMENT). SCHEDULER: it starts a private
+# scheduler in a network namespace of its own (testsupport/namespace), and
+# such tests take turns (lock private_cupsd). TIMEOUT: 120 s by default.
+function(trv_add_script_test name)
+  if(NOT TRV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(S "QT;SCHEDULER" "TIMEOUT" "COMMAND" ${ARGN})
+  if(S_UNPARSED_ARGUMENTS OR NOT S_COMMAND)
+    message(FATAL_ERROR "trv_add_script_test(${name}): COMMAND is required (unknown: ${S_UNPARSED_ARGUMENTS})")
+  endif()
+  if(NOT S_TIMEOUT)
+    set(S_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${S_COMMAND})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${S_TIMEOUT})
+  if(S_QT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TRV_QT_TEST_ENVIRONMENT}")
+  endif()
+  if(S_SCHEDULER)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK private_cupsd)
   endif()
 endfunction()
 

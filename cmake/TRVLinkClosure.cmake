@@ -1,5 +1,6 @@
-# The step of a walk through a target's link closure that the precompiled
-# headers' modules share (cmake/TRVQtPch.cmake, cmake/TRVStdPch.cmake).
+# Walks through a target's link closure, which the precompiled headers'
+# modules (cmake/TRVQtPch.cmake, cmake/TRVStdPch.cmake) and the frameworks'
+# run paths (cmake/TRVApplications.cmake) share.
 include_guard(GLOBAL)
 
 # trv_append_linked_targets(<pending> <links>)
@@ -20,4 +21,37 @@ function(trv_append_linked_targets pending_name links_name)
     endif()
   endforeach()
   set(${pending_name} ${appended} PARENT_SCOPE)
+endfunction()
+
+# trv_link_closure(<target> <out>)
+# Every library `target` links, directly or through the libraries it links
+# (followed through their link interfaces), `target` first: the tree's own
+# targets and the names they link (an imported target such as Qt6::Widgets,
+# a system library), which are not followed further.
+function(trv_link_closure target out)
+  set(seen)
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(NOT TARGET ${current} OR current MATCHES "::")
+      continue()
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    set(links)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${current} ${property})
+      if(value)
+        list(APPEND links ${value})
+      endif()
+    endforeach()
+    trv_append_linked_targets(pending links)
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()

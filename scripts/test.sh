@@ -4,7 +4,8 @@
 # and runs every test; then builds the configuration the main job ships
 # (gcc, -O2) and the threaded tests (label "tsan") under ThreadSanitizer, and
 # runs every test of the first and the threaded ones of the second, with the
-# short bounded fuzz runs of the first build beside them.
+# short bounded fuzz runs of the first build and the static analysis of its
+# sources beside them.
 # Ends with a table of what each step cost (docs/ci-cost.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,63 +66,72 @@ end() {
   step_cpu+=($((cpu_now - step_cpu_started)))
   current_step=""
 }
-# A pass that runs beside the next ones (`beside NAME COMMAND...`, then
-# `beside_end`): in a process of its own, which keeps the pass's output,
-# status, seconds and CPU seconds (`times` there counts what it waited for)
-# in a folder; `beside_end` waits for it, prints its output whole and gives
-# it its own row of the table, and a failure is that pass's. It is no child
-# of this shell (started from a subshell that ends at once), so its CPU time
-# lands in its own row, not in that of the pass during which it ends.
+# A pass that runs beside the next ones (`beside NAME COMMAND...`, as many
+# as wanted, then `beside_end`): in a process of its own, which keeps the
+# pass's output, status, seconds and CPU seconds (`times` there counts what it
+# waited for) in a folder; `beside_end` waits for each, prints its output
+# whole and gives it its own row of the table, and a failure is that pass's.
+# It is no child of this shell (started from a subshell that ends at once),
+# so its CPU time lands in its own row, not in that of the pass during which
+# it ends.
 beside_folder=$(mktemp -d)
-beside_name=""
-beside_pid=""
+beside_names=()
+beside_pids=()
 beside_cpu=0
 beside() {
-  beside_name=$1
+  local folder="$beside_folder/${#beside_names[@]}"
+  beside_names+=("$1")
   shift
-  rm -f "$beside_folder/status" "$beside_folder/times"
+  mkdir "$folder"
   (
     (
       started=$(date +%s)
-      "$@" > "$beside_folder/output" 2>&1 &
+      "$@" > "$folder/output" 2>&1 &
       child=$!
       trap 'kill "$child" 2>/dev/null' TERM
       status=0
       wait "$child" || status=$?
-      times > "$beside_folder/times"
-      echo "$status $(($(date +%s) - started))" > "$beside_folder/status.new"
-      mv "$beside_folder/status.new" "$beside_folder/status"
+      times > "$folder/times"
+      echo "$status $(($(date +%s) - started))" > "$folder/status.new"
+      mv "$folder/status.new" "$folder/status"
     ) &
-    echo $! > "$beside_folder/pid"
+    echo $! > "$folder/pid"
   )
-  beside_pid=$(cat "$beside_folder/pid")
+  beside_pids+=("$(cat "$folder/pid")")
 }
 beside_end() {
-  local status=1 seconds=0 cpu=0
-  while [ ! -f "$beside_folder/status" ] && kill -0 "$beside_pid" 2>/dev/null; do
-    sleep 1
+  local i folder name status seconds cpu
+  for i in "${!beside_names[@]}"; do
+    folder="$beside_folder/$i" name=${beside_names[$i]} status=1 seconds=0 cpu=0
+    while [ ! -f "$folder/status" ] && kill -0 "${beside_pids[$i]}" 2>/dev/null; do
+      sleep 1
+    done
+    beside_pids[$i]=""
+    cat "$folder/output"
+    if [ -f "$folder/status" ]; then
+      read -r status seconds < "$folder/status"
+      cpu=$(cpu_of "$folder/times")
+    fi
+    if [ "$status" -ne 0 ]; then
+      failed+=("$name")
+      name="$name (FAILED)"
+    fi
+    step_names+=("$name")
+    step_seconds+=("$seconds")
+    step_cpu+=("$cpu")
+    beside_cpu=$((beside_cpu + cpu))
   done
-  beside_pid=""
-  cat "$beside_folder/output"
-  if [ -f "$beside_folder/status" ]; then
-    read -r status seconds < "$beside_folder/status"
-    cpu=$(cpu_of "$beside_folder/times")
-  fi
-  if [ "$status" -ne 0 ]; then
-    failed+=("$beside_name")
-    beside_name="$beside_name (FAILED)"
-  fi
-  step_names+=("$beside_name")
-  step_seconds+=("$seconds")
-  step_cpu+=("$cpu")
-  beside_cpu=$((beside_cpu + cpu))
+  beside_names=()
+  beside_pids=()
 }
 table() {
   local status=$? hits misses i total
-  if [ -n "$beside_pid" ]; then
-    kill "$beside_pid" 2>/dev/null
-    echo "$beside_name: stopped" >&2
-  fi
+  for i in "${!beside_pids[@]}"; do
+    if [ -n "${beside_pids[$i]}" ]; then
+      kill "${beside_pids[$i]}" 2>/dev/null
+      echo "${beside_names[$i]}: stopped" >&2
+    fi
+  done
   cpu_seconds
   cpu_now=$((cpu_now + beside_cpu))
   rm -rf "$times_file" "$beside_folder"
@@ -307,6 +317,13 @@ end
 # the table (docs/ci-cost.md).
 beside "fuzz runs (beside the two passes above)" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
+# Static analysis (cppcheck) of the libraries', programs' and tools' sources,
+# each with its unity batch's include folders and definitions in the
+# ASan+UBSan build (scripts/static-analysis.py, the target static_analysis):
+# about a CPU minute and a half, one process, beside the same two passes
+# (docs/ci-cost.md).
+beside "static analysis (cppcheck, beside them)" \
+  python3 "$root/scripts/static-analysis.py" "$build" 1
 # Every test but the label prints (label e2e), which run under the
 # sanitizers above: here they cost more than all the unit tests together
 # (measured: 7.4 CPU minutes against 5.2). The optimised job program still

@@ -84,7 +84,7 @@ class Daemon {
     daemon_ = Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer);
     // The daemon serves from its socket folder, named after the printer.
     const std::string socket = dot4::Dot4SocketPath(dot4::Dot4SocketPrefix("Acme", "Bench", serial), daemon_);
-    if (!WaitForPath(socket)) return;
+    if (!WaitForPath(socket) || !ServiceListServed(socket)) return;
     std::uint8_t request[102] = {'P', 'R', 'I', 'N', 'T'};
     request[100] = request[101] = 0xFF;
     std::uint8_t reply[8] = {};
@@ -110,6 +110,23 @@ class Daemon {
   int Descriptor() const { return client_.descriptor; }
 
  private:
+  // The socket comes before the registry of the printer's services: a
+  // service asked for by name before it is built is unknown, while the
+  // service list is answered once it is.
+  bool ServiceListServed(const std::string& socket) {
+    si::LocalSocketChannel list;
+    std::uint8_t request[102] = {};
+    request[100] = request[101] = 0xFF;
+    std::uint8_t header[8] = {};
+    std::size_t length = sizeof header;
+    const bool served = si::LocalSocketChannel::LinkToServer(folder_.c_str(), socket.c_str(), "list", &list) == 0 &&
+                        si::LocalSocketChannel::Send(&list, request, sizeof request) == 0 &&
+                        si::LocalSocketChannel::Receive(&list, header, &length, 10000000) == 0 && length == 8 &&
+                        header[1] == 0;
+    si::LocalSocketChannel::Close(&list);
+    return served;
+  }
+
   std::string folder_;
   pid_t peripheral_ = -1, daemon_ = -1;
   si::LocalSocketChannel client_;

@@ -336,15 +336,22 @@ int main(int argc, char** argv) {
   }
   const long packetSize = argc > 4 ? std::atol(argv[4]) : 1024;
   if (packetSize < 7 || packetSize > 65535) return 2;
+  // The socket is bound under a name of its own and takes its name once it
+  // listens: whoever waits for SOCKET to appear (the tests, the benchmark)
+  // starts the daemon, whose connection a socket not yet listening would
+  // refuse (the daemon then ends, having found no printer).
   int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (std::strlen(argv[1]) >= sizeof address.sun_path) return 2;
-  std::strcpy(address.sun_path, argv[1]);
+  const std::string bound = std::string(argv[1]) + ".new";
+  if (bound.size() >= sizeof address.sun_path) return 2;
+  std::strcpy(address.sun_path, bound.c_str());
+  unlink(bound.c_str());
   unlink(argv[1]);
   if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(server, 4) != 0) {
+      listen(server, 4) != 0 || rename(bound.c_str(), argv[1]) != 0) {
     std::perror("trv-dot4-peripheral");
+    unlink(bound.c_str());
     return 1;
   }
   // One daemon at a time; a link reset connects again.

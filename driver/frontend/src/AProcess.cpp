@@ -8,8 +8,9 @@
 #include "ProcessRegistry.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
+
+#include <sys/wait.h>
 
 using trvutils::AQVException;
 using trvutils::AQVInternalException;
@@ -174,14 +175,7 @@ void AProcess::Launch()
 
 void AProcess::WaitForExit()
 {
-    int reason = -1;
-    rusage usage{};
-    try {
-        System::Process::Collect(GetPID(), 0, &reason, &usage);
-    } catch (std::exception const&) {
-        return;
-    }
-    StoreCollected(reason, usage);
+    Collect(0);
 }
 
 void AProcess::SendSignal(int signal)
@@ -197,17 +191,36 @@ void AProcess::OnExit(int value)
             return;  // a wait has already collected the real status
         exitReason_ = value;
     }
+    Collect(WNOHANG);
+}
+
+void AProcess::Collect(int options)
+{
+    {
+        std::lock_guard<std::mutex> hold(exitLock_);
+        if (collected_)
+            return;
+        ++collecting_;
+    }
     int reason = -1;
     rusage usage{};
+    bool none = false;
     try {
-        System::Process::Collect(GetPID(), 1, &reason, &usage);
+        System::Process::Collect(GetPID(), options, &reason, &usage);
     } catch (std::exception const&) {
-        // No such child: a wait in another thread is taking its status.
-        std::unique_lock<std::mutex> hold(exitLock_);
-        exitCollected_.wait_for(hold, std::chrono::seconds(1), [this] { return collected_; });
-        return;
+        none = true;
     }
-    StoreCollected(reason, usage);
+    std::unique_lock<std::mutex> hold(exitLock_);
+    --collecting_;
+    if (!none) {
+        StoreCollected(reason, usage);
+    } else {
+        // No such child: another thread of this process (the relay's, or a
+        // wait) has taken its status and stores it; only once it has is the
+        // exit reason the child's.
+        exitCollected_.wait(hold, [this] { return collected_ || collecting_ == 0; });
+    }
+    exitCollected_.notify_all();
 }
 
 void AProcess::OnStarting()
@@ -232,7 +245,6 @@ void AProcess::Unregister()
 
 void AProcess::StoreCollected(int reason, rusage const& usage)
 {
-    std::lock_guard<std::mutex> hold(exitLock_);
     if (collected_)
         return;
     usage_ = usage;

@@ -5,9 +5,11 @@
 // has started the job's rasterizer (StartedRasterizer.h).
 #include <frontend/IFilterRunMode.h>
 #include <platterline/RunModes.h>
+#include <posix/WaitUntilPipeIsRead.h>
 #include <rasterjob/ARasterFilterMode.h>
 #include <rasterjob/StartedRasterizer.h>
 
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -73,5 +75,9 @@ int main(int argc, char** argv)
         return 1;
     int const result = mode->Run();
     mode->Release();
+    // A failed job's reason reaches the scheduler before the exit does: one
+    // that reaped the filter first would show its own "Filter failed".
+    if (result != 0)
+        posix::WaitUntilPipeIsRead(2, std::chrono::seconds(10));
     return result;
 }

@@ -71,7 +71,13 @@ void AQLMPDLGenerator::ConsumeBand(ARasterBandRef const& band, ABucket const&)
         (black != nullptr && band.rows != 0 && blackStride > band.secondaryBytes.size() / band.rows))
         throw trvutils::AQVBadParameterException("AQLMPDLGenerator::ConsumeBand - rows exceed the plane data");
 
-    commandProvider_->SendBuffer(planeSizeBeginKey_, planeSizeBeginCommand_, kCommandWhole);
+    // The begin command leads the first row sent; a band that sends none
+    // (cancelled, or no rows), or ends early, leaves none pending.
+    bandBeginPending_ = true;
+    struct BeginPending {
+        bool& pending;
+        ~BeginPending() { pending = false; }
+    } const begin{bandBeginPending_};
     bool const hasColour = colour != nullptr && colourStride != 0;
     std::uint64_t const slice = kRowsPerThread * workers_.GetThreads();
     // The last colour row sent becomes the seed, whenever the band ends.
@@ -212,7 +218,13 @@ void AQLMPDLGenerator::ResetColourSeed()
 
 void AQLMPDLGenerator::SendRow(AQVString const& key, ABuffer const& command, ABuffer const& data)
 {
-    SendCount(key, data.size(), kCommandStart);
+    std::int32_t countKind = kCommandStart;
+    if (bandBeginPending_) {
+        commandProvider_->SendBuffer(planeSizeBeginKey_, planeSizeBeginCommand_, kCommandStart);
+        countKind = kCommandContinue;
+        bandBeginPending_ = false;
+    }
+    SendCount(key, data.size(), countKind);
     commandProvider_->SendBuffer(key, command, kCommandContinue);
     commandProvider_->SendBuffer(rowDataKey_, data, kCommandEnd);
 }

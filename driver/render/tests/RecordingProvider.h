@@ -102,9 +102,11 @@ inline DecodedPage Decode(std::vector<Command> const& commands, std::size_t blac
         std::string const& t = c.text;
         // One plane's row: its count checked against its data, then decoded
         // over the plane's seed; false when the row cannot be decoded.
+        // A band's first row carries the band's begin command before it.
+        std::size_t const count = t.compare(0, 3, "<B>") == 0 ? 3 : 0;
         auto const row = [&](char const* plane, auto decode, Bytes& seed, std::size_t length,
                              std::vector<Bytes>& rows) {
-            if (std::stoull(t.substr(0, t.size() - 3)) != c.data.size())
+            if (std::stoull(t.substr(count, t.size() - 3 - count)) != c.data.size())
                 page.error = std::string(plane) + " count differs from its data";
             if (!decode(c.data.data(), c.data.size(), seed, length, page.error))
                 return false;

@@ -203,18 +203,19 @@ public:
     }
     void SendPageEndMarker(std::uint64_t page) override { events.push_back("page end " + std::to_string(page)); }
 
-    // Row commands "N<E>" or "N<T>" show their data as "#N"; a run of zero
-    // bytes as "zeros N".
+    // Row commands "N<E>" or "N<T>" (a band's first led by its begin,
+    // "<B>N<E>") show their data as "#N"; a run of zero bytes as "zeros N".
     static std::string Shown(std::string const& bytes)
     {
         if (!bytes.empty() && bytes.find_first_not_of('\0') == std::string::npos)
             return "zeros " + std::to_string(bytes.size());
-        std::size_t digits = 0;
-        while (digits < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[digits])))
-            ++digits;
-        if (digits > 0 && bytes.size() >= digits + 3 &&
-            (bytes.compare(digits, 3, "<E>") == 0 || bytes.compare(digits, 3, "<T>") == 0))
-            return bytes.substr(0, digits + 3) + "#" + std::to_string(bytes.size() - digits - 3);
+        std::size_t const begin = bytes.compare(0, 3, "<B>") == 0 ? 3 : 0;
+        std::size_t end = begin;
+        while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
+            ++end;
+        if (end > begin && bytes.size() >= end + 3 &&
+            (bytes.compare(end, 3, "<E>") == 0 || bytes.compare(end, 3, "<T>") == 0))
+            return bytes.substr(0, end + 3) + "#" + std::to_string(bytes.size() - end - 3);
         return bytes;
     }
 

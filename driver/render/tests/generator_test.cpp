@@ -96,22 +96,22 @@ TEST(AQLMPDLGenerator, SendsTheCommandsOfBandsRowsAndSkips)
     Bytes const red{255, 0, 0, 255, 0, 0};
     Bytes const white(6, 0xFF);
     std::vector<SequenceCase> cases{
-        {"a band of 3 rows: begin once, then black and colour per row",
+        {"a band of 3 rows: begin once, with the first row, then black and colour per row",
          {Band({red, white, red}, {Bytes{0x80}, Bytes{0x80}, Bytes{0x01}})},
          {0},
-         {"<B>", "2<E>", "7<T>", "0<E>", "4<T>", "2<E>", "7<T>"}},
+         {"<B>2<E>", "7<T>", "0<E>", "4<T>", "2<E>", "7<T>"}},
         {"a black row equal to the previous one is the count 0 and no data",
          {Band({white, white}, {Bytes{0x40}, Bytes{0x40}})},
          {0},
-         {"<B>", "2<E>", "0<T>", "0<E>", "0<T>"}},
+         {"<B>2<E>", "0<T>", "0<E>", "0<T>"}},
         {"a record without black data sends 0 per black row",
          {Band({red, red}, {})},
          {0},
-         {"<B>", "0<E>", "7<T>", "0<E>", "0<T>"}},
+         {"<B>0<E>", "7<T>", "0<E>", "0<T>"}},
         {"a skip of 0 rows sends nothing; one of 1000 sends begin, count, skip-last",
          {Band({red}, {Bytes{0x80}}), Band({red}, {Bytes{0x80}}), Band({red}, {Bytes{0x80}})},
          {0, 0, 1000},
-         {"<B>", "2<E>", "7<T>", "<B>", "0<E>", "0<T>", "<B>1000<S>", "<B>", "2<E>", "7<T>"}},
+         {"<B>2<E>", "7<T>", "<B>0<E>", "0<T>", "<B>1000<S>", "<B>2<E>", "7<T>"}},
     };
     for (SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,12 +224,44 @@ TEST(AQLMPDLGenerator, SeedsAndBuffersFollowTheRowLength)
 TEST(AQLMPDLGenerator, CancellingBetweenRowsStopsAfterTheCurrentRow)
 {
     RecordingProvider provider;
-    provider.cancelAfter = 1 + 2 * 2;  // begin, then two rows of two commands
+    provider.cancelAfter = 2 * 2;  // two rows of two commands, the begin in the first
     AQLMPDLGenerator generator(&provider);
     generator.StartPage();
     Band band(std::vector<Bytes>(5, Bytes(6, 0)), std::vector<Bytes>(5, Bytes(1, 0)));
     generator.ConsumeBand(band.Ref(), ABucket());
-    EXPECT_EQ(provider.commands.size(), 5u);
+    EXPECT_EQ(provider.commands.size(), 4u);
+}
+
+// The begin command opens an escape sequence that only rows continue: sent
+// on its own, a cancel that purges the commands after it (or comes before
+// the band's first row) leaves the printer a begin followed by whatever the
+// page's end sends. It goes in one command with the band's first row, and
+// a band that sends no row sends no begin either.
+TEST(AQLMPDLGenerator, TheBeginGoesWithTheBandsFirstRowOrNotAtAll)
+{
+    RecordingProvider provider;
+    AQLMPDLGenerator generator(&provider);
+    generator.StartPage();
+    provider.cancelled = true;
+    Band band(std::vector<Bytes>(3, Bytes(6, 0)), std::vector<Bytes>(3, Bytes(1, 0)));
+    generator.ConsumeBand(band.Ref(), ABucket());
+    EXPECT_TRUE(provider.commands.empty()) << "a band cancelled before its first row sent " << provider.Texts()[0];
+
+    provider.cancelled = false;
+    Band none({}, {});
+    generator.ConsumeBand(none.Ref(), ABucket());
+    EXPECT_TRUE(provider.commands.empty()) << "a band of no rows sent " << provider.Texts()[0];
+
+    generator.ConsumeBand(band.Ref(), ABucket());
+    ASSERT_FALSE(provider.commands.empty());
+    for (std::string const& text : provider.Texts())
+        EXPECT_NE(text, "<B>") << "a begin command on its own";
+    EXPECT_EQ(provider.Texts().front().rfind("<B>", 0), 0u) << "the band's first command has no begin";
+    // The black plane only: the begin leads the first black row.
+    provider.commands.clear();
+    Band black({}, {Bytes(1, 0x80), Bytes(1, 0x80)});
+    generator.ConsumeBand(black.Ref(), ABucket());
+    EXPECT_EQ(provider.Texts(), (std::vector<std::string>{"<B>2<E>", "0<T>", "0<E>", "0<T>"}));
 }
 
 TEST(AQLMPDLGenerator, RefusesASkipWithoutHeightAndRowsBeyondTheirData)

@@ -69,7 +69,7 @@ TEST(AQLMRenderer, RendersAJobOfOnePageWithOneBandOfThreeRows)
     f.renderer->EndJob();
     EXPECT_EQ(f.sender.events,
               Join({kBeginJob,
-                    {"[pdl-raster-cmd-start]", "[pdl-dynamic-device-info-request]", "<B>", "2<E>#2", "6<T>#6", "0<E>#0",
+                    {"[pdl-raster-cmd-start]", "[pdl-dynamic-device-info-request]", "<B>2<E>#2", "6<T>#6", "0<E>#0",
                      "0<T>#0", "2<E>#2", "7<T>#7", "progress 1 100"},
                     kEndPage,
                     {"page end 1", "[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]",
@@ -115,13 +115,13 @@ TEST(AQLMRenderer, TurnsBlankRecordsIntoSkips)
          {{5, 6}},
          true,
          {"[pdl-raster-cmd-start]", "progress 1 10", "progress 1 20", "<B>11<S>", "[pdl-dynamic-device-info-request]",
-          "<B>", "0<E>#0", "0<T>#0", "progress 1 40", "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 1"}},
+          "<B>0<E>#0", "0<T>#0", "progress 1 40", "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 1"}},
         {"without can-skip-white-space blank records are rendered",
          false,
          false,
          {{1}},
          false,
-         {"[pdl-raster-cmd-start]", "[pdl-dynamic-device-info-request]", "<B>", "0<E>#0", "0<T>#0", "progress 1 10",
+         {"[pdl-raster-cmd-start]", "[pdl-dynamic-device-info-request]", "<B>0<E>#0", "0<T>#0", "progress 1 10",
           "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 1"}},
     };
     for (SkipCase const& c : cases) {

@@ -139,8 +139,8 @@ TEST(ClassicRenderers, SendJobHeadersAndRowsByRendererAndFormat)
         Join({kInitialReset, Keys({"pdl-pjl-born-on-date"}), PCLHeader("pdl-born-on-date-local")});
     // With a black plane each colour row follows a black row; the record
     // without black data sends an empty black row.
-    Events const krgbRows{"<B>", "2<E>#2", "7<T>#7", "<B>", "0<E>#0", "1<T>#1"};
-    Events const rgbRows{"<B>", "7<T>#7", "<B>", "1<T>#1"};
+    Events const krgbRows{"<B>2<E>#2", "7<T>#7", "<B>0<E>#0", "1<T>#1"};
+    Events const rgbRows{"<B>7<T>#7", "<B>1<T>#1"};
     std::vector<RowCase> cases{
         {"AQLMTernorMLKRenderer", 64, ternorHeader, Join({BeginPage("pdl-raster-data-format-krgb"), krgbRows})},
         {"AQLMTernorMLKRenderer", 32, ternorHeader, Join({BeginPage("pdl-raster-data-format-rgb"), rgbRows})},
@@ -231,7 +231,7 @@ TEST(ClassicRenderers, CancelInTheMiddleOfAPageSendsZerosBeforeTheEndPageCommand
     renderer->Release();
     EXPECT_EQ(sender.Without("progress"),
               Join({BeginPage("pdl-raster-data-format-krgb"),
-                    {"<B>", "2<E>#2", "7<T>#7", "purge all", "zeros 9600"},
+                    {"<B>2<E>#2", "7<T>#7", "purge all", "zeros 9600"},
                     kEndPage,
                     {"page end 1"}}));
 }

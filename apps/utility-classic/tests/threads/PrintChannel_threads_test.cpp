@@ -3,6 +3,7 @@
 // packet arrives whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,23 +14,28 @@
 namespace kldclassic {
 namespace {
 
-// A long write of "A" packets; once it has begun, another thread writes one
-// "B" packet and reads: both go between A's packets. A busy machine can
-// start the second thread only after A's last packet, which proves nothing:
-// a round counts when A still had packets to write as B's call began, and
-// the rounds go on (each on a printer of its own) until one counts.
+// Long writes of "A" packets (and "C" packets: each call of the first thread
+// writes the other letter), one call after the other until another thread
+// has written one "B" packet and read. A fair lock gives B's packet its
+// place between two packets of one call (so B is not kept waiting for the
+// call's end); one that each call held whole would put it between two
+// calls. B's call may begin just as a call ends (on a busy machine, any
+// time): its packet may land between two calls by chance. Such a round
+// proves nothing and another round goes, each on a printer of its own, up
+// to five; a machine where every round lands so fails the test. Nothing is
+// waited for by time: the first thread writes until B is done.
 TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
 {
     constexpr int kRounds = 5;
     constexpr std::size_t kPackets = 5000;
-    constexpr std::size_t kStillToCome = 100;  // A's packets after B's call began
+    constexpr std::size_t kPacket = 64;
     std::string reads;
     for (int i = 0; i < 20; ++i)
         reads += "<dict><key>Data</key><data>cnJycnJycnJycnJycnJycnJycnJycnJycnJycnJycnJy</data></dict>";
     std::string printers;
     for (int round = 0; round < kRounds; ++round) {
         std::string const serial = "T" + std::to_string(round);
-        printers += test::Jet5(serial, 16, 64,
+        printers += test::Jet5(serial, 16, kPacket,
                                "<key>DeviceID</key><string>MFG:Acme;MDL:Jet 5;</string>"
                                "<key>WriteRecord</key><string>@FOLDER@/" +
                                    serial + "</string><key>Reads</key><array>" + reads + "</array>");
@@ -44,16 +50,20 @@ TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
         KLDPrintChannelProtocol* channel = t->printChannel();
         ASSERT_TRUE(channel && channel->open());
         const std::string recordPath = test::ScenarioFolder() + "/" + serial;
-        bool wroteA = false, wroteB = false, read = false;
-        std::size_t writtenBeforeB = 0;
+        bool wroteA = true, wroteB = false, read = false;
+        std::atomic<bool> doneB{false};
+        std::size_t calls = 0;
         std::vector<std::uint8_t> got;
-        std::thread a([&] { wroteA = channel->writeData(std::vector<std::uint8_t>(64 * kPackets, 'A')); });
+        std::thread a([&] {
+            for (; !doneB && wroteA; ++calls)
+                wroteA = channel->writeData(std::vector<std::uint8_t>(kPacket * kPackets, calls % 2 ? 'C' : 'A'));
+        });
         while (test::FileBytes(recordPath).empty())
             std::this_thread::yield();
         std::thread b([&] {
-            writtenBeforeB = test::FileBytes(recordPath).size();
-            wroteB = channel->writeData(std::vector<std::uint8_t>(64, 'B'));
+            wroteB = channel->writeData(std::vector<std::uint8_t>(kPacket, 'B'));
             read = channel->readData(got, 20000);
+            doneB = true;
         });
         a.join();
         b.join();
@@ -62,18 +72,18 @@ TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
         EXPECT_TRUE(read);
         EXPECT_EQ(got, std::vector<std::uint8_t>(20 * 33, 'r'));
         const std::string record = test::FileBytes(recordPath);
-        ASSERT_EQ(record.size(), 64 * (kPackets + 1));
+        ASSERT_EQ(record.size(), kPacket * (kPackets * calls + 1));
         std::size_t mismatched = 0;
-        for (std::size_t at = 0; at < record.size(); at += 64)
-            mismatched += record.substr(at, 64) != std::string(64, record[at]);
+        for (std::size_t at = 0; at < record.size(); at += kPacket)
+            mismatched += record.substr(at, kPacket) != std::string(kPacket, record[at]);
         EXPECT_EQ(mismatched, 0u);  // every packet whole
-        if (writtenBeforeB + 64 * kStillToCome > 64 * kPackets)
-            continue;  // A had (nearly) ended before B began
-        ++counted;
         const std::size_t firstB = record.find('B');
-        EXPECT_LT(firstB, record.size() - 64);  // not kept waiting for A's end
+        ASSERT_EQ(firstB % kPacket, 0u);
+        // Between two packets of one call: the same letter on both sides.
+        if (firstB > 0 && firstB + kPacket < record.size() && record[firstB - 1] == record[firstB + kPacket])
+            ++counted;
     }
-    EXPECT_EQ(counted, 1) << "B's call never began while A still wrote";
+    EXPECT_EQ(counted, 1) << "B's packet never went between two packets of one call";
     test::RemoveScenarioFolder();
 }
 

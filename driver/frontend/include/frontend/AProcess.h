@@ -56,9 +56,6 @@ protected:
     virtual void Register();
     virtual void Unregister();
 
-    // Stores a collected usage and wait status (-1: none collected); the
-    // first collected status stays.
-    void StoreCollected(int reason, rusage const& usage);
     void SetExitReason(int reason);
 
     int stdIn_ = 0;
@@ -66,10 +63,20 @@ protected:
     int stdErr_ = 2;
 
 private:
+    // Collects the child's wait status (wait4's `options`) and stores it.
+    // The relay's thread and a wait may both try: the one that finds the
+    // status taken waits until the other has stored it.
+    void Collect(int options);
+    // Stores a collected usage and wait status (-1: none collected), the
+    // exit lock held; the first collected status stays.
+    void StoreCollected(int reason, rusage const& usage);
+
     std::atomic<int> state_{pstaReady};
     std::mutex exitLock_;
     std::condition_variable exitCollected_;
     bool collected_ = false;
+    // The threads inside Collect's wait for the status.
+    int collecting_ = 0;
     int exitReason_ = 0;
     rusage usage_{};
 };

@@ -13,6 +13,9 @@
 # custom sizes, messages, the driver as a desktop sees it, command files),
 # cancel (cancels spread over three pages on a slow printer, both builds).
 set -uo pipefail
+# (Under pipefail, "A | grep -q" fails when grep has found its line and A
+# writes on into the closed pipe: the scheduler's log is searched with one
+# grep, its pattern naming the job.)
 here=$(dirname "$0")
 group=${6:?usage: routes-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST GROUP}
 # shellcheck source=disc-queue.sh
@@ -53,7 +56,8 @@ print() {
   [ -n "$id" ] || { fail "$name: lp gave no job id"; state=none said=; return 1; }
   state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
   said=$(state_and_message "$queue" "$id")
-  [ -e "$record" ] && mv "$record" "$out/$name.prn"
+  # A queue named as its job records straight into the job's file.
+  [ "$record" != "$out/$name.prn" ] && [ -e "$record" ] && mv "$record" "$out/$name.prn"
   if [ -s "$out/$name.prn" ]; then
     "$trv_pcl" --png "$out/$name" "$out/$name.prn" >"$out/$name.txt" 2>&1 || fail "$name: trv-pcl: $(tail -2 "$out/$name.txt")"
   else
@@ -180,7 +184,7 @@ if [ "$group" = queue ]; then
   # The glossy disc's media command (ESC&l21M) and its profile.
   grep -q '^ *[0-9]*  ESC&l21M$' "$out/default-glossy-best.txt" ||
     fail "default-glossy-best: not glossy: $(grep -E 'ESC&l[0-9]+M$' "$out/default-glossy-best.txt" | head -1)"
-  grep -a "\[Job $id\]" "$log" | grep -q "ICC Profile: .*/QuenbyDiscGlossy.icc" ||
+  grep -qa "\[Job $id\] .*ICC Profile: .*/QuenbyDiscGlossy.icc" "$log" ||
     fail "default-glossy-best: not through the glossy profile"
   lpadmin -p disc -o MediaType=disc-matte -o OutputMode=normal -o TRVColorMode=grayscale ||
     fail "lpadmin -o TRVColorMode=grayscale"
@@ -201,7 +205,7 @@ if [ "$group" = queue ]; then
     [ -f "$p" ] || fail "classic: its PPD names the profile $p, which does not exist"
   done
   print classic-profile classic patch.pdf
-  grep -a "\[Job $id\]" "$log" | grep -qi "profile.*cannot\|without its colour profile" &&
+  grep -qai "\[Job $id\] .*\(profile.*cannot\|without its colour profile\)" "$log" &&
     fail "classic-profile: $(grep -a "\[Job $id\]" "$log" | grep -i "profile" | head -2)"
 
   # What a job prints other than asked is said in its message, last: a
@@ -262,7 +266,7 @@ if [ "$group" = queue ]; then
   printf '#CUPS-COMMAND\nClean all\n' >"$out/command-file.cmd"
   chmod 0644 "$out/command-file.cmd"
   print commands disc command-file.cmd -o document-format=application/vnd.cups-command
-  grep -a "\[Job $id\] Started filter" "$log" | grep -q "/trvcommandfilter" ||
+  grep -qa "\[Job $id\] Started filter.*/trvcommandfilter" "$log" ||
     fail "commands: the command filter did not run: $said"
   [[ $said == *'Invalid printer command'*'Clean all'* ]] || fail "commands: job $id: $said"
   cupsenable disc

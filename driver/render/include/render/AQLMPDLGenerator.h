@@ -42,9 +42,12 @@ public:
 
     void StartPage() override;
     // Sends the plane-size begin command, then the rows, asking IsCancelled
-    // before each row. A record without black data sends, per row, the
-    // count 0 and no data (the printer repeats its seed row); so does one
-    // without colour data.
+    // before each row. The begin command opens an escape sequence that its
+    // rows continue: it goes in one command with the band's first row, so
+    // that a band cancelled before its first row sends nothing, and a purge
+    // of the commands not yet written never leaves the begin without a row.
+    // A record without black data sends, per row, the count 0 and no data
+    // (the printer repeats its seed row); so does one without colour data.
     void ConsumeBand(ARasterBandRef const& band, ABucket const& parameters) override;
     // A height of 0 sends nothing; otherwise both seeds are reset (the
     // printer's seed rows are blank after a skip) and the skip is sent.
@@ -62,7 +65,8 @@ public:
     void ResetColourSeed();
 
 private:
-    // One row command: the byte count, the plane's command, the data.
+    // One row command: the byte count, the plane's command, the data; the
+    // band's first row is led by the plane-size begin command.
     void SendRow(trvutils::AQVString const& key, trvutils::ABuffer const& command, trvutils::ABuffer const& data);
     void SendCount(trvutils::AQVString const& key, std::uint64_t count, std::int32_t kind);
     // The scratch buffer's `size` compressed bytes in a pooled buffer.
@@ -94,6 +98,8 @@ private:
     trvutils::ABuffer blackSeed_;
     trvutils::ABuffer colourSeed_;
     bool blackPlaneEnabled_ = true;
+    // The band's begin command waits for its first row.
+    bool bandBeginPending_ = false;
     RowWorkers workers_;
     // A slice's compressed colour rows, one slot of the largest size each,
     // and their sizes.
