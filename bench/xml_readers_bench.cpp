@@ -12,8 +12,8 @@
 #include <printerdb/AAttribute.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 #include <trvutils/AQVException.h>
 
@@ -46,9 +46,9 @@ const std::string& HugeText()
     return text;
 }
 
-__CFOwner<CFDataRef> Data(std::string const& text)
+TRVCFOwner<CFDataRef> Data(std::string const& text)
 {
-    return __CFOwner<CFDataRef>(
+    return TRVCFOwner<CFDataRef>(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size())));
 }
 
@@ -63,10 +63,10 @@ using Reader = bool (*)(std::string const& text);
 
 bool CoreFoundationXMLParser(std::string const& text)
 {
-    __CFOwner<CFDataRef> data = Data(text);
+    TRVCFOwner<CFDataRef> data = Data(text);
     CFXMLParserCallBacks callBacks{0, Create, Add, nullptr, nullptr, nullptr};
-    __CFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
-                                                       kCFXMLNodeCurrentVersion, &callBacks, nullptr));
+    TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
+                                                        kCFXMLNodeCurrentVersion, &callBacks, nullptr));
     return !CFXMLParserParse(parser);
 }
 
@@ -88,10 +88,10 @@ bool PrinterDescription(std::string const& text)
 // Model files of the device model, through its default parser plug-in.
 bool ModelFile(std::string const& text)
 {
-    __CFOwner<CFDataRef> data = Data(text);
+    TRVCFOwner<CFDataRef> data = Data(text);
     CFStringRef error = nullptr;
     ObjectOwner<ADMInfo> info(ADMXMLParserFactory::defaultFactory()->newInfoFromData(data, &error));
-    __CFOwner<CFStringRef> owner(error);
+    TRVCFOwner<CFStringRef> owner(error);
     return info.get() == nullptr;
 }
 
@@ -99,10 +99,10 @@ bool ModelFile(std::string const& text)
 // device descriptions in that format, every Info.plist.
 bool PropertyList(std::string const& text)
 {
-    __CFOwner<CFDataRef> data = Data(text);
+    TRVCFOwner<CFDataRef> data = Data(text);
     CFErrorRef error = nullptr;
-    __CFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, &error));
-    __CFOwner<CFErrorRef> owner(error);
+    TRVCFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, &error));
+    TRVCFOwner<CFErrorRef> owner(error);
     return plist.get() == nullptr;
 }
 

@@ -17,7 +17,7 @@ source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
   demo_arguments OUT.png "$@"
-  demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/tools/launcher_stub_utility"
+  demo_need_programs "$build/apps/brisvold-launcher/BrisvoldLauncher" "$build/apps/brisvold-launcher/launcher_stub_utility"
   demo_need_tools Xvfb xdotool xwd
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
   ppd=$tree/apps/kldcommonlib/tests/queues/plain.ppd
@@ -34,8 +34,8 @@ lpadmin -p disc -E -v 'socket://192.0.2.7' -D 'Disc Printer'
 # The applications folder as installed.
 apps=$work/Applications
 mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$apps/QV Utility.app/Contents/MacOS"
-cp "$TRV_DEMO_BUILD/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
-cp "$TRV_DEMO_BUILD/apps/tools/launcher_stub_utility" "$apps/QV Utility.app/Contents/MacOS/QV Utility"
+cp "$TRV_DEMO_BUILD/apps/brisvold-launcher/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
+cp "$TRV_DEMO_BUILD/apps/brisvold-launcher/launcher_stub_utility" "$apps/QV Utility.app/Contents/MacOS/QV Utility"
 cat > "$apps/QV Utility.app/Contents/Info.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.demo-utility</string><key>CFBundleExecutable</key><string>QV Utility</string></dict></plist>

@@ -46,7 +46,7 @@ demo_need_tools() {
 # the core's test plug-in of connection type "IP" (a build with tests), each
 # PROGRAM, and Xvfb, twm, xdotool, xwininfo and xwd.
 demo_need_utility() {
-  demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
+  demo_need_programs "$build/apps/brisvold-launcher/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
     "$build/testsupport/trv-disc-printer-sim" \
     "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice" "$@"
   demo_need_tools Xvfb twm xdotool xwininfo xwd
@@ -204,7 +204,7 @@ demo_utility_bundle() {
   utility="$apps/QV Utility.app/Contents"
   launcher="$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher"
   mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources/en.lproj"
-  cp "$build/apps/tools/BrisvoldLauncher" "$launcher"
+  cp "$build/apps/brisvold-launcher/BrisvoldLauncher" "$launcher"
   # The launcher starts the program of that name.
   cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
   cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \

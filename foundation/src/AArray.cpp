@@ -9,13 +9,11 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-ACFRef<CFTypeRef> Retained(void const* value)
+TRVCFOwner<CFTypeRef> Retained(void const* value)
 {
     if (value == nullptr)
         throw AQVBadParameterException();
-    ACFRef<CFTypeRef> held;
-    held.Reset(value, true);
-    return held;
+    return TRVCFOwner<CFTypeRef>::Retained(value);
 }
 
 }  // namespace
@@ -46,7 +44,7 @@ AArray::~AArray() = default;
 AArray& AArray::operator=(AArray const& other)
 {
     if (this != &other) {
-        std::vector<ACFRef<CFTypeRef>> copy(other.elements_);
+        std::vector<TRVCFOwner<CFTypeRef>> copy(other.elements_);
         elements_.swap(copy);
         DropCaches();
     }
@@ -68,8 +66,7 @@ AArray& AArray::operator=(CFArrayRef array)
 {
     if (array == nullptr)
         throw AQVBadParameterException();
-    ACFRef<CFArrayRef> keep;  // the array may be one of our own caches
-    keep.Reset(array, true);
+    auto const keep = TRVCFOwner<CFArrayRef>::Retained(array);  // the array may be one of our own caches
     elements_.clear();
     DropCaches();
     TakeValues(array);
@@ -106,7 +103,7 @@ void AArray::Append(void const* const* values, unsigned long long count)
 
 void AArray::Append(AArray const& other)
 {
-    std::vector<ACFRef<CFTypeRef>> const copy(other.elements_);  // other may be this array
+    std::vector<TRVCFOwner<CFTypeRef>> const copy(other.elements_);  // other may be this array
     elements_.insert(elements_.end(), copy.begin(), copy.end());
     DropCaches();
 }
@@ -123,43 +120,43 @@ void const* AArray::GetValue(unsigned long long index) const
 {
     if (index >= elements_.size())
         throw AQVBadParameterException();
-    return elements_[static_cast<std::size_t>(index)].Get();
+    return elements_[static_cast<std::size_t>(index)].get();
 }
 
 CFArrayRef AArray::Get() const
 {
-    if (immutableCache_.Get() == nullptr) {
+    if (immutableCache_.get() == nullptr) {
         std::vector<void const*> values;
         values.reserve(elements_.size());
-        for (ACFRef<CFTypeRef> const& element : elements_)
-            values.push_back(element.Get());
+        for (TRVCFOwner<CFTypeRef> const& element : elements_)
+            values.push_back(element.get());
         CFArrayRef built =
             CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
         if (built == nullptr)
             throw std::bad_alloc();
-        immutableCache_.Reset(built, false);
+        immutableCache_.reset(built);
     }
-    return immutableCache_.Get();
+    return immutableCache_.get();
 }
 
 CFMutableArrayRef AArray::GetMutable()
 {
-    if (mutableCache_.Get() == nullptr) {
+    if (mutableCache_.get() == nullptr) {
         CFMutableArrayRef built =
             CFArrayCreateMutable(nullptr, static_cast<CFIndex>(elements_.size()), &kCFTypeArrayCallBacks);
         if (built == nullptr)
             throw std::bad_alloc();
-        for (ACFRef<CFTypeRef> const& element : elements_)
-            CFArrayAppendValue(built, element.Get());
-        mutableCache_.Reset(built, false);
+        for (TRVCFOwner<CFTypeRef> const& element : elements_)
+            CFArrayAppendValue(built, element.get());
+        mutableCache_.reset(built);
     }
-    return mutableCache_.Get();
+    return mutableCache_.get();
 }
 
 CFMutableArrayRef AArray::Release()
 {
     GetMutable();
-    CFMutableArrayRef array = mutableCache_.Detach();
+    CFMutableArrayRef array = mutableCache_.release();
     elements_.clear();
     DropCaches();
     return array;
@@ -167,8 +164,8 @@ CFMutableArrayRef AArray::Release()
 
 void AArray::DropCaches() noexcept
 {
-    immutableCache_.Reset();
-    mutableCache_.Reset();
+    immutableCache_.reset();
+    mutableCache_.reset();
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -19,19 +19,19 @@ CFStringRef OrNull(AQVString const& text)
 }  // namespace
 
 ABundle::ABundle(__CFBundle* bundle, bool retain)
+    : bundle_(retain ? TRVCFOwner<CFBundleRef>::Retained(bundle) : TRVCFOwner<CFBundleRef>(bundle))
 {
-    bundle_.Reset(bundle, retain);
 }
 
 ABundle::ABundle(AQVString const& identifier)
 {
-    bundle_.Reset(CFBundleGetBundleWithIdentifier(identifier.GetCFString()), true);
+    bundle_ = TRVCFOwner<CFBundleRef>::Retained(CFBundleGetBundleWithIdentifier(identifier.GetCFString()));
 }
 
 ABundle::ABundle(AUrl const& url)
 {
     if (!url.IsEmpty())
-        bundle_.Reset(CFBundleCreate(nullptr, url.GetCFUrl()), false);
+        bundle_.reset(CFBundleCreate(nullptr, url.GetCFUrl()));
 }
 
 ABundle& ABundle::operator=(ABundle const& other)
@@ -54,109 +54,109 @@ ABundle& ABundle::MainBundle()
 
 AUrl ABundle::GetUrl() const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyBundleURL(bundle_.Get()), false) : AUrl();
+    return bundle_.get() ? AUrl(CFBundleCopyBundleURL(bundle_.get()), false) : AUrl();
 }
 
 AUrl ABundle::GetResourceUrl() const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyResourcesDirectoryURL(bundle_.Get()), false) : AUrl();
+    return bundle_.get() ? AUrl(CFBundleCopyResourcesDirectoryURL(bundle_.get()), false) : AUrl();
 }
 
 AUrl ABundle::GetPluginsUrl() const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyBuiltInPlugInsURL(bundle_.Get()), false) : AUrl();
+    return bundle_.get() ? AUrl(CFBundleCopyBuiltInPlugInsURL(bundle_.get()), false) : AUrl();
 }
 
 AUrl ABundle::GetFrameworksUrl() const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyPrivateFrameworksURL(bundle_.Get()), false) : AUrl();
+    return bundle_.get() ? AUrl(CFBundleCopyPrivateFrameworksURL(bundle_.get()), false) : AUrl();
 }
 
 AUrl ABundle::GetExecutableUrl() const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyExecutableURL(bundle_.Get()), false) : AUrl();
+    return bundle_.get() ? AUrl(CFBundleCopyExecutableURL(bundle_.get()), false) : AUrl();
 }
 
 AUrl ABundle::GetExecutableUrlForName(AQVString const& name) const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyAuxiliaryExecutableURL(bundle_.Get(), name.GetCFString()), false) : AUrl();
+    return bundle_.get() ? AUrl(CFBundleCopyAuxiliaryExecutableURL(bundle_.get(), name.GetCFString()), false) : AUrl();
 }
 
 AUrl ABundle::GetResourceForLocalization(AQVString const& name, AQVString const& type,
                                          AQVString const& localization) const
 {
-    if (!bundle_.Get())
+    if (!bundle_.get())
         return AUrl();
-    return AUrl(CFBundleCopyResourceURLForLocalization(bundle_.Get(), name.GetCFString(), OrNull(type), nullptr,
+    return AUrl(CFBundleCopyResourceURLForLocalization(bundle_.get(), name.GetCFString(), OrNull(type), nullptr,
                                                        OrNull(localization)),
                 false);
 }
 
 AQVString ABundle::GetIdentifier() const
 {
-    return bundle_.Get() ? AQVString(CFBundleGetIdentifier(bundle_.Get())) : AQVString();
+    return bundle_.get() ? AQVString(CFBundleGetIdentifier(bundle_.get())) : AQVString();
 }
 
 CFTypeRef ABundle::GetValueForInfoKey(AQVString const& key) const
 {
-    return bundle_.Get() ? CFBundleGetValueForInfoDictionaryKey(bundle_.Get(), key.GetCFString()) : nullptr;
+    return bundle_.get() ? CFBundleGetValueForInfoDictionaryKey(bundle_.get(), key.GetCFString()) : nullptr;
 }
 
 unsigned int ABundle::GetVersionNumber() const
 {
-    return bundle_.Get() ? CFBundleGetVersionNumber(bundle_.Get()) : 0;
+    return bundle_.get() ? CFBundleGetVersionNumber(bundle_.get()) : 0;
 }
 
 long ABundle::GetRetainCount() const
 {
-    return bundle_.Get() ? CFGetRetainCount(bundle_.Get()) : 0;
+    return bundle_.get() ? CFGetRetainCount(bundle_.get()) : 0;
 }
 
 bool ABundle::LoadExecutable()
 {
-    return bundle_.Get() && CFBundleLoadExecutable(bundle_.Get());
+    return bundle_.get() && CFBundleLoadExecutable(bundle_.get());
 }
 
 void ABundle::UnloadExecutable()
 {
-    if (bundle_.Get())
-        CFBundleUnloadExecutable(bundle_.Get());
+    if (bundle_.get())
+        CFBundleUnloadExecutable(bundle_.get());
 }
 
 bool ABundle::IsExecutableLoaded() const
 {
-    return bundle_.Get() && CFBundleIsExecutableLoaded(bundle_.Get());
+    return bundle_.get() && CFBundleIsExecutableLoaded(bundle_.get());
 }
 
 void ABundle::MakeResident() const
 {
-    if (bundle_.Get())
-        CFRetain(bundle_.Get());  // never released, by design
+    if (bundle_.get())
+        CFRetain(bundle_.get());  // never released, by design
 }
 
 void* ABundle::GetFunctionForName(AQVString const& name) const
 {
-    return bundle_.Get() ? CFBundleGetFunctionPointerForName(bundle_.Get(), name.GetCFString()) : nullptr;
+    return bundle_.get() ? CFBundleGetFunctionPointerForName(bundle_.get(), name.GetCFString()) : nullptr;
 }
 
 void* ABundle::GetDataForName(AQVString const& name) const
 {
-    return bundle_.Get() ? CFBundleGetDataPointerForName(bundle_.Get(), name.GetCFString()) : nullptr;
+    return bundle_.get() ? CFBundleGetDataPointerForName(bundle_.get(), name.GetCFString()) : nullptr;
 }
 
 AArray ABundle::GetLocalizationNames() const
 {
-    if (!bundle_.Get())
+    if (!bundle_.get())
         return AArray(0);
-    ACFRef<CFArrayRef> names(CFBundleCopyBundleLocalizations(bundle_.Get()));
-    return names.Get() ? AArray(names.Get()) : AArray(0);
+    TRVCFOwner<CFArrayRef> names(CFBundleCopyBundleLocalizations(bundle_.get()));
+    return names.get() ? AArray(names.get()) : AArray(0);
 }
 
 AQVString ABundle::LocalizedString(AQVString const& key, AQVString const& value, AQVString const& table) const
 {
-    if (!bundle_.Get())
+    if (!bundle_.get())
         return AQVString();
-    return AdoptString(CFBundleCopyLocalizedString(bundle_.Get(), key.GetCFString(), OrNull(value), OrNull(table)));
+    return AdoptString(CFBundleCopyLocalizedString(bundle_.get(), key.GetCFString(), OrNull(value), OrNull(table)));
 }
 
 AQVString ABundle::LocalizedString(AQVString const& key) const

@@ -42,56 +42,56 @@ ADictionary::ADictionary()
 ADictionary::ADictionary(ADictionary const& other) noexcept : dictionary_(other.dictionary_) {}
 
 ADictionary::ADictionary(CFMutableDictionaryRef dictionary) noexcept
+    : dictionary_(TRVCFOwner<CFMutableDictionaryRef>::Retained(dictionary))
 {
-    dictionary_.Reset(dictionary, true);
 }
 
 ADictionary::ADictionary(CFDictionaryRef dictionary)
 {
     if (dictionary != nullptr)
-        dictionary_.Reset(MutableCopy(dictionary), false);
+        dictionary_.reset(MutableCopy(dictionary));
 }
 
 ADictionary::~ADictionary() = default;
 
 ADictionary& ADictionary::operator=(ADictionary const& other) noexcept
 {
-    dictionary_.Reset(other.dictionary_.Get(), true);
+    dictionary_ = other.dictionary_;
     return *this;
 }
 
 ADictionary& ADictionary::operator=(CFMutableDictionaryRef dictionary) noexcept
 {
-    dictionary_.Reset(dictionary, true);
+    dictionary_ = TRVCFOwner<CFMutableDictionaryRef>::Retained(dictionary);
     return *this;
 }
 
 ADictionary& ADictionary::operator=(CFDictionaryRef dictionary)
 {
-    dictionary_.Reset(dictionary == nullptr ? nullptr : MutableCopy(dictionary), false);
+    dictionary_.reset(dictionary == nullptr ? nullptr : MutableCopy(dictionary));
     return *this;
 }
 
 void ADictionary::Create()
 {
-    dictionary_.Reset(CreateMutable(), false);
+    dictionary_.reset(CreateMutable());
 }
 
 void ADictionary::Delete() noexcept
 {
-    dictionary_.Reset();
+    dictionary_.reset();
 }
 
 CFMutableDictionaryRef ADictionary::Release() noexcept
 {
-    return dictionary_.Detach();
+    return dictionary_.release();
 }
 
 CFMutableDictionaryRef ADictionary::Ready() const
 {
-    if (dictionary_.Get() == nullptr)
+    if (dictionary_.get() == nullptr)
         throw AQVNotReadyException();
-    return dictionary_.Get();
+    return dictionary_.get();
 }
 
 // --- writes -----------------------------------------------------------------
@@ -128,9 +128,9 @@ template <class T>
 void ADictionary::SetNumber(AQVString const& key, T value)
 {
     Ready();
-    ACFRef<CFNumberRef> number(CreateCFNumber(value));
-    if (number.Get() != nullptr)
-        SetDataAsCFType(key, number.Get());
+    TRVCFOwner<CFNumberRef> number(CreateCFNumber(value));
+    if (number.get() != nullptr)
+        SetDataAsCFType(key, number.get());
 }
 
 void ADictionary::SetData(AQVString const& key, double value)
@@ -179,10 +179,10 @@ void ADictionary::SetData(AQVString const& key, bool value)
 
 void const* ADictionary::Lookup(AQVString const& key) const
 {
-    if (dictionary_.Get() == nullptr)
+    if (dictionary_.get() == nullptr)
         throw AQVInternalException();
     void const* value = nullptr;
-    if (!CFDictionaryGetValueIfPresent(dictionary_.Get(), key.GetCFString(), &value))
+    if (!CFDictionaryGetValueIfPresent(dictionary_.get(), key.GetCFString(), &value))
         throw AQVNotFoundException();
     return value;
 }

@@ -22,19 +22,19 @@ CFMutableDictionaryRef AsDictionary(CFPropertyListRef read)
 
 }  // namespace
 
-ACFRef<CFDataRef> ADictionary::GetXML() const
+TRVCFOwner<CFDataRef> ADictionary::GetXML() const
 {
     return GetPropertyList(kCFPropertyListXMLFormat_v1_0);
 }
 
-ACFRef<CFDataRef> ADictionary::GetPropertyList(long format) const
+TRVCFOwner<CFDataRef> ADictionary::GetPropertyList(long format) const
 {
     CFMutableDictionaryRef dictionary = Ready();
     CFErrorRef error = nullptr;
-    ACFRef<CFDataRef> written(CFPropertyListCreateData(nullptr, dictionary, format, 0, &error));
+    TRVCFOwner<CFDataRef> written(CFPropertyListCreateData(nullptr, dictionary, format, 0, &error));
     if (error != nullptr)
         CFRelease(error);
-    if (written.Get() == nullptr)
+    if (written.get() == nullptr)
         throw AQVBadParameterException();
     return written;
 }
@@ -48,7 +48,7 @@ void ADictionary::FromPropertyList(CFDataRef data)
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainersAndLeaves, nullptr, &error);
     if (error != nullptr)
         CFRelease(error);
-    dictionary_.Reset(AsDictionary(read), false);
+    dictionary_.reset(AsDictionary(read));
 }
 
 void ADictionary::FromXML(CFDataRef data)
@@ -60,7 +60,7 @@ void ADictionary::FromXML(CFDataRef data)
         CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainersAndLeaves, &error);
     if (error != nullptr)
         CFRelease(error);
-    dictionary_.Reset(AsDictionary(read), false);
+    dictionary_.reset(AsDictionary(read));
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -50,25 +50,25 @@ CFStringRef CreateFromCString(char const* text, unsigned int encoding, bool noCo
 
 AQVString::AQVString()
 {
-    string_.Reset(EmptyCFString(), true);
+    string_ = TRVCFOwner<CFStringRef>::Retained(EmptyCFString());
 }
 
 void AQVString::Adopt(CFStringRef created, bool isMutable)
 {
-    string_.Reset(CheckCreated(created), false);
+    string_.reset(CheckCreated(created));
     mutable_ = isMutable;
 }
 
 AQVString::AQVString(CFStringRef string, __QVStringImmutable const*) : AQVString()
 {
     if (string != nullptr)
-        string_.Reset(string, true);
+        string_ = TRVCFOwner<CFStringRef>::Retained(string);
 }
 
 AQVString::AQVString(CFMutableStringRef string, __QVStringImmutable const*) : AQVString()
 {
     if (string != nullptr) {
-        string_.Reset(string, true);
+        string_ = TRVCFOwner<CFStringRef>::Retained(string);
         mutable_ = true;
     }
 }
@@ -124,8 +124,8 @@ AQVString::AQVString(char const* text, unsigned int encoding, __QVStringImmutabl
 AQVString::AQVString(char const* text, unsigned int encoding, __QVStringMutable*) : AQVString()
 {
     if (text != nullptr) {
-        ACFRef<CFStringRef> read(CreateFromCString(text, encoding, false));
-        Adopt(CFStringCreateMutableCopy(nullptr, 0, read.Get()), true);
+        TRVCFOwner<CFStringRef> read(CreateFromCString(text, encoding, false));
+        Adopt(CFStringCreateMutableCopy(nullptr, 0, read.get()), true);
     }
 }
 
@@ -154,11 +154,11 @@ AQVString::AQVString(CFDataRef data) : AQVString()
 {
     if (data == nullptr)
         return;
-    ACFRef<CFStringRef> decoded(
+    TRVCFOwner<CFStringRef> decoded(
         CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data), kCFStringEncodingUTF8, false));
-    if (decoded.Get() == nullptr)
+    if (decoded.get() == nullptr)
         return;  // not UTF-8: the empty string
-    Adopt(CFStringCreateMutableCopy(nullptr, 0, decoded.Get()), true);
+    Adopt(CFStringCreateMutableCopy(nullptr, 0, decoded.get()), true);
 }
 
 AQVString::AQVString(AQVString const& other, unsigned long long position, unsigned long long count) : AQVString()
@@ -167,7 +167,7 @@ AQVString::AQVString(AQVString const& other, unsigned long long position, unsign
     if (position > length)
         throw AQVBadParameterException();
     count = std::min(count, length - position);
-    Adopt(CFStringCreateWithSubstring(nullptr, other.string_.Get(),
+    Adopt(CFStringCreateWithSubstring(nullptr, other.string_.get(),
                                       CFRangeMake(static_cast<CFIndex>(position), static_cast<CFIndex>(count))),
           false);
 }
@@ -190,12 +190,12 @@ void AQVString::Swap(AQVString& other) noexcept
 
 CFMutableStringRef AQVString::CopyOnWrite()
 {
-    if (!mutable_ || CFGetRetainCount(string_.Get()) > 1) {
-        string_.Reset(CheckCreated(CFStringCreateMutableCopy(nullptr, 0, string_.Get())), false);
+    if (!mutable_ || CFGetRetainCount(string_.get()) > 1) {
+        string_.reset(CheckCreated(CFStringCreateMutableCopy(nullptr, 0, string_.get())));
         mutable_ = true;
     }
     DropCaches();
-    return const_cast<CFMutableStringRef>(string_.Get());
+    return const_cast<CFMutableStringRef>(string_.get());
 }
 
 void AQVString::DropCaches() noexcept
@@ -210,7 +210,7 @@ void AQVString::DropCaches() noexcept
 
 void AQVString::MakeEmpty() noexcept
 {
-    string_.Reset(EmptyCFString(), true);
+    string_ = TRVCFOwner<CFStringRef>::Retained(EmptyCFString());
     mutable_ = false;
     DropCaches();
 }
@@ -219,13 +219,13 @@ unsigned short const* AQVString::GetUCString() const
 {
     if (unicodeCount_ != 0)
         return unicodeCache_.Get();
-    if (UniChar const* direct = CFStringGetCharactersPtr(string_.Get()))
+    if (UniChar const* direct = CFStringGetCharactersPtr(string_.get()))
         return direct;
-    CFIndex const length = CFStringGetLength(string_.Get());
+    CFIndex const length = CFStringGetLength(string_.get());
     if (length == 0)
         return nullptr;
     ASharedArray<unsigned short> units(static_cast<std::size_t>(length));
-    CFStringGetCharacters(string_.Get(), CFRangeMake(0, length), units.Get());
+    CFStringGetCharacters(string_.get(), CFRangeMake(0, length), units.Get());
     unicodeCache_ = std::move(units);
     unicodeCount_ = static_cast<unsigned long long>(length);
     return unicodeCache_.Get();
@@ -236,21 +236,21 @@ char const* AQVString::GetCString(unsigned int encoding) const
     encoding = MapDefaultEncoding(encoding);
     if (cStringSize_ != 0 && cStringEncoding_ == encoding)
         return cStringCache_.Get();
-    if (char const* direct = CFStringGetCStringPtr(string_.Get(), encoding))
+    if (char const* direct = CFStringGetCStringPtr(string_.get(), encoding))
         return direct;
 
     // Every unit must convert: a text cut at the first unconvertible
     // character would be reported as the whole string.
-    CFIndex const length = CFStringGetLength(string_.Get());
+    CFIndex const length = CFStringGetLength(string_.get());
     CFIndex bytes = 0;
     CFIndex const converted =
-        CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false, nullptr, 0, &bytes);
+        CFStringGetBytes(string_.get(), CFRangeMake(0, length), encoding, 0, false, nullptr, 0, &bytes);
     if (converted < length)
         throw AQVBadParameterException();
 
     ASharedArray<char> text(static_cast<std::size_t>(bytes) + 1);
     CFIndex written = 0;
-    CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false, reinterpret_cast<UInt8*>(text.Get()),
+    CFStringGetBytes(string_.get(), CFRangeMake(0, length), encoding, 0, false, reinterpret_cast<UInt8*>(text.Get()),
                      bytes, &written);
     if (written < length)
         throw AQVBadParameterException();
@@ -266,14 +266,14 @@ unsigned char const* AQVString::GetPString(unsigned int encoding) const
     encoding = MapDefaultEncoding(encoding);
     if (pStringSize_ != 0 && pStringEncoding_ == encoding)
         return pStringCache_.Get();
-    if (ConstStringPtr direct = CFStringGetPascalStringPtr(string_.Get(), encoding))
+    if (ConstStringPtr direct = CFStringGetPascalStringPtr(string_.get(), encoding))
         return direct;
 
     constexpr CFIndex kMaxBytes = 255;
-    CFIndex const length = CFStringGetLength(string_.Get());
+    CFIndex const length = CFStringGetLength(string_.get());
     ASharedArray<unsigned char> text(kMaxBytes + 1);
     CFIndex written = 0;
-    CFIndex const converted = CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false,
+    CFIndex const converted = CFStringGetBytes(string_.get(), CFRangeMake(0, length), encoding, 0, false,
                                                text.Get() + 1, kMaxBytes, &written);
     if (converted < length || written < length)
         throw AQVBadParameterException();
@@ -287,14 +287,14 @@ unsigned char const* AQVString::GetPString(unsigned int encoding) const
 unsigned long long AQVString::BytesForEncoding(unsigned int encoding) const
 {
     CFIndex bytes = 0;
-    CFStringGetBytes(string_.Get(), CFRangeMake(0, CFStringGetLength(string_.Get())), encoding, 0, false, nullptr, 0,
+    CFStringGetBytes(string_.get(), CFRangeMake(0, CFStringGetLength(string_.get())), encoding, 0, false, nullptr, 0,
                      &bytes);
     return static_cast<unsigned long long>(bytes);
 }
 
 CFDataRef AQVString::CreateExternalRepresentation(unsigned int encoding, unsigned char lossByte) const
 {
-    return CFStringCreateExternalRepresentation(nullptr, string_.Get(), encoding, lossByte);
+    return CFStringCreateExternalRepresentation(nullptr, string_.get(), encoding, lossByte);
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

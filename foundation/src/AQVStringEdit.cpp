@@ -91,10 +91,10 @@ AQVString& AQVString::Assign(unsigned short unit)
 
 AQVString& AQVString::Clear()
 {
-    if (!mutable_ || CFGetRetainCount(string_.Get()) > 1) {
+    if (!mutable_ || CFGetRetainCount(string_.get()) > 1) {
         MakeEmpty();
     } else {
-        DeleteAll(const_cast<CFMutableStringRef>(string_.Get()));
+        DeleteAll(const_cast<CFMutableStringRef>(string_.get()));
         DropCaches();
     }
     return *this;
@@ -220,8 +220,8 @@ AQVString& AQVString::SetCharacter(unsigned long long index, unsigned short unit
 {
     if (index >= GetLength())
         throw AQVBadParameterException();
-    ACFRef<CFStringRef> one(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
-    CFStringReplace(CopyOnWrite(), Range(index, 1), one.Get());
+    TRVCFOwner<CFStringRef> one(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
+    CFStringReplace(CopyOnWrite(), Range(index, 1), one.get());
     return *this;
 }
 

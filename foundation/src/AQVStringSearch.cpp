@@ -49,40 +49,40 @@ CFRange FromStart(CFStringRef string, unsigned long long start)
 
 CFComparisonResult AQVString::Compare(AQVString const& other, CFStringCompareFlags flags) const
 {
-    return CFStringCompare(string_.Get(), other.string_.Get(), flags);
+    return CFStringCompare(string_.get(), other.string_.get(), flags);
 }
 
 CFComparisonResult AQVString::Compare(char const* text, CFStringCompareFlags flags) const
 {
     if (text == nullptr)
-        return CFStringCompare(string_.Get(), EmptyCFString(), flags);
-    ACFRef<CFStringRef> other(
+        return CFStringCompare(string_.get(), EmptyCFString(), flags);
+    TRVCFOwner<CFStringRef> other(
         CheckCreated(CFStringCreateWithCStringNoCopy(nullptr, text, kCFStringEncodingUTF8, kCFAllocatorNull)));
-    return CFStringCompare(string_.Get(), other.Get(), flags);
+    return CFStringCompare(string_.get(), other.get(), flags);
 }
 
 CFComparisonResult AQVString::Compare(unsigned char const* text, CFStringCompareFlags flags) const
 {
     if (text == nullptr)
-        return CFStringCompare(string_.Get(), EmptyCFString(), flags);
-    ACFRef<CFStringRef> other(
+        return CFStringCompare(string_.get(), EmptyCFString(), flags);
+    TRVCFOwner<CFStringRef> other(
         CheckCreated(CFStringCreateWithPascalStringNoCopy(nullptr, text, kCFStringEncodingUTF8, kCFAllocatorNull)));
-    return CFStringCompare(string_.Get(), other.Get(), flags);
+    return CFStringCompare(string_.get(), other.get(), flags);
 }
 
 long long AQVString::Find(AQVString const& text, CFRange range, bool caseSensitive, bool backwards) const
 {
-    return FindIn(string_.Get(), text.string_.Get(), range, caseSensitive, backwards);
+    return FindIn(string_.get(), text.string_.get(), range, caseSensitive, backwards);
 }
 
 long long AQVString::Find(AQVString const& text, unsigned long long start, bool caseSensitive, bool backwards) const
 {
-    return FindIn(string_.Get(), text.string_.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
+    return FindIn(string_.get(), text.string_.get(), FromStart(string_.get(), start), caseSensitive, backwards);
 }
 
 long long AQVString::Find(CFStringRef text, unsigned long long start, bool caseSensitive, bool backwards) const
 {
-    return FindIn(string_.Get(), text, FromStart(string_.Get(), start), caseSensitive, backwards);
+    return FindIn(string_.get(), text, FromStart(string_.get(), start), caseSensitive, backwards);
 }
 
 long long AQVString::Find(char const* text, unsigned long long start, bool caseSensitive, bool backwards,
@@ -90,8 +90,8 @@ long long AQVString::Find(char const* text, unsigned long long start, bool caseS
 {
     if (text == nullptr || IsEmpty())
         return -1;
-    ACFRef<CFStringRef> pattern(CFStringCreateWithCStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
-    return FindIn(string_.Get(), pattern.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
+    TRVCFOwner<CFStringRef> pattern(CFStringCreateWithCStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
+    return FindIn(string_.get(), pattern.get(), FromStart(string_.get(), start), caseSensitive, backwards);
 }
 
 long long AQVString::Find(unsigned char const* text, unsigned long long start, bool caseSensitive, bool backwards,
@@ -99,14 +99,14 @@ long long AQVString::Find(unsigned char const* text, unsigned long long start, b
 {
     if (text == nullptr || IsEmpty())
         return -1;
-    ACFRef<CFStringRef> pattern(CFStringCreateWithPascalStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
-    return FindIn(string_.Get(), pattern.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
+    TRVCFOwner<CFStringRef> pattern(CFStringCreateWithPascalStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
+    return FindIn(string_.get(), pattern.get(), FromStart(string_.get(), start), caseSensitive, backwards);
 }
 
 long long AQVString::Find(unsigned short unit, unsigned long long start, bool caseSensitive, bool backwards) const
 {
-    ACFRef<CFStringRef> pattern(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
-    return FindIn(string_.Get(), pattern.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
+    TRVCFOwner<CFStringRef> pattern(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
+    return FindIn(string_.get(), pattern.get(), FromStart(string_.get(), start), caseSensitive, backwards);
 }
 
 unsigned short AQVString::At(unsigned long long index) const

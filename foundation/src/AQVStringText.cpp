@@ -38,11 +38,12 @@ void AQVString::ParseDelimitedString(CFStringRef delimiter, std::vector<AQVStrin
         pieces.clear();
         return;
     }
-    ACFRef<CFArrayRef> parts(CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.Get(), delimiter)));
-    CFIndex const count = CFArrayGetCount(parts.Get());
+    TRVCFOwner<CFArrayRef> parts(
+        CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.get(), delimiter)));
+    CFIndex const count = CFArrayGetCount(parts.get());
     pieces.reserve(pieces.size() + static_cast<std::size_t>(count));
     for (CFIndex i = 0; i < count; ++i)
-        pieces.emplace_back(static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts.Get(), i)));
+        pieces.emplace_back(static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts.get(), i)));
 }
 
 void AQVString::ParseDelimitedString(unsigned short delimiter, std::vector<AQVString>& pieces) const
@@ -79,14 +80,14 @@ std::vector<AQVString> AQVString::SplitByBufferSize(unsigned long long maxBytes,
     std::vector<UInt8> buffer(static_cast<std::size_t>(maxBytes) + 1);
     CFIndex const capacity = static_cast<CFIndex>(maxBytes);
     CFIndex fill = 0;
-    CFStringRef const string = string_.Get();
+    CFStringRef const string = string_.get();
     CFIndex const length = CFStringGetLength(string);
 
     auto closePiece = [&] {
         buffer[static_cast<std::size_t>(fill)] = 0;
-        ACFRef<CFStringRef> piece(
+        TRVCFOwner<CFStringRef> piece(
             CheckCreated(CFStringCreateWithBytes(nullptr, buffer.data(), fill, kCFStringEncodingUTF8, false)));
-        pieces.emplace_back(piece.Get());
+        pieces.emplace_back(piece.get());
         fill = 0;
     };
     // Converts as much of [position, end) as fits; answers the units taken.
@@ -142,11 +143,11 @@ AQVString AQVString::FormatWithArguments(void* unused, ...) const
 {
     va_list arguments;
     va_start(arguments, unused);
-    ACFRef<CFStringRef> formatted(CFStringCreateWithFormatAndArguments(nullptr, nullptr, string_.Get(), arguments));
+    TRVCFOwner<CFStringRef> formatted(CFStringCreateWithFormatAndArguments(nullptr, nullptr, string_.get(), arguments));
     va_end(arguments);
-    if (formatted.Get() == nullptr)
+    if (formatted.get() == nullptr)
         return AQVString();
-    return AQVString(formatted.Get());
+    return AQVString(formatted.get());
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

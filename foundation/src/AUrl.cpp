@@ -17,8 +17,8 @@ AQVString CopiedPart(AUrl const& url, CFStringRef (*copy)(CFURLRef))
 }  // namespace
 
 AUrl::AUrl(__CFURL const* url, bool retain)
+    : url_(retain ? TRVCFOwner<CFURLRef>::Retained(url) : TRVCFOwner<CFURLRef>(url))
 {
-    url_.Reset(url, retain);
 }
 
 AUrl::AUrl(AQVString const& urlText) : url_(CFURLCreateWithString(nullptr, urlText.GetCFString(), nullptr)) {}
@@ -93,8 +93,8 @@ AQVString AUrl::GetSystemPath(long pathStyle) const
 {
     if (IsEmpty())
         return AQVString();
-    ACFRef<CFURLRef> absolute(CFURLCopyAbsoluteURL(GetCFUrl()));
-    return absolute.Get() ? AdoptString(CFURLCopyFileSystemPath(absolute.Get(), pathStyle)) : AQVString();
+    TRVCFOwner<CFURLRef> absolute(CFURLCopyAbsoluteURL(GetCFUrl()));
+    return absolute.get() ? AdoptString(CFURLCopyFileSystemPath(absolute.get(), pathStyle)) : AQVString();
 }
 
 AQVString AUrl::GetExtension() const
@@ -132,7 +132,7 @@ AUrl AUrl::GetBundlePathFromExecutable() const
 void AUrl::Replace(CFURLRef url)
 {
     if (url != nullptr)
-        url_.Reset(url, false);
+        url_.reset(url);
 }
 
 AUrl& AUrl::AppendComponent(AQVString const& name, unsigned char isDirectory)

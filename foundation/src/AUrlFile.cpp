@@ -66,17 +66,17 @@ bool AUrl::DeleteResource()
 
 bool AUrl::Exists() const
 {
-    ACFRef<CFTypeRef> value(CopyProperty(kCFURLFileExists));
-    return value.Get() != nullptr && CFGetTypeID(value.Get()) == CFBooleanGetTypeID() &&
-        CFBooleanGetValue(static_cast<CFBooleanRef>(value.Get()));
+    TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFileExists));
+    return value.get() != nullptr && CFGetTypeID(value.get()) == CFBooleanGetTypeID() &&
+        CFBooleanGetValue(static_cast<CFBooleanRef>(value.get()));
 }
 
 unsigned int AUrl::GetFileLength() const
 {
-    ACFRef<CFTypeRef> value(CopyProperty(kCFURLFileLength));
+    TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFileLength));
     SInt32 length = 0;
-    if (value.Get() == nullptr || CFGetTypeID(value.Get()) != CFNumberGetTypeID() ||
-        !CFNumberGetValue(static_cast<CFNumberRef>(value.Get()), kCFNumberSInt32Type, &length))
+    if (value.get() == nullptr || CFGetTypeID(value.get()) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(value.get()), kCFNumberSInt32Type, &length))
         return 0;
     return static_cast<unsigned int>(length);
 }
@@ -84,10 +84,10 @@ unsigned int AUrl::GetFileLength() const
 bool AUrl::GetPOSIXMode(unsigned short& mode) const
 {
     mode = 0;
-    ACFRef<CFTypeRef> value(CopyProperty(kCFURLFilePOSIXMode));
+    TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFilePOSIXMode));
     SInt32 read = 0;
-    if (value.Get() == nullptr || CFGetTypeID(value.Get()) != CFNumberGetTypeID() ||
-        !CFNumberGetValue(static_cast<CFNumberRef>(value.Get()), kCFNumberSInt32Type, &read))
+    if (value.get() == nullptr || CFGetTypeID(value.get()) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(value.get()), kCFNumberSInt32Type, &read))
         return false;
     mode = static_cast<unsigned short>(read);
     return true;
@@ -96,14 +96,14 @@ bool AUrl::GetPOSIXMode(unsigned short& mode) const
 bool AUrl::SetPOSIXMode(unsigned short mode)
 {
     SInt32 value = mode;
-    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
-    if (number.Get() == nullptr)
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+    if (number.get() == nullptr)
         return false;
     const void* key = kCFURLFilePOSIXMode;
-    const void* item = number.Get();
-    ACFRef<CFDictionaryRef> properties(
+    const void* item = number.get();
+    TRVCFOwner<CFDictionaryRef> properties(
         CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    return properties.Get() != nullptr && Write(nullptr, properties.Get());
+    return properties.get() != nullptr && Write(nullptr, properties.get());
 }
 
 CFArrayRef AUrl::CopyFolderContents() const

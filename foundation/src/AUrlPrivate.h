@@ -14,7 +14,7 @@ inline AQVString AdoptString(CFStringRef created)
 {
     if (created == nullptr)
         return AQVString();
-    ACFRef<CFStringRef> owner(created);
+    TRVCFOwner<CFStringRef> owner(created);
     return AQVString(created);
 }
 

@@ -16,17 +16,15 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-ACFRef<CFTypeRef> Retained(CFTypeRef value)
+TRVCFOwner<CFTypeRef> Retained(CFTypeRef value)
 {
-    ACFRef<CFTypeRef> held;
-    held.Reset(value, true);
-    return held;
+    return TRVCFOwner<CFTypeRef>::Retained(value);
 }
 
 template <class T>
-ACFRef<CFTypeRef> Number(T value)
+TRVCFOwner<CFTypeRef> Number(T value)
 {
-    return ACFRef<CFTypeRef>(CreateCFNumber(value));
+    return TRVCFOwner<CFTypeRef>(CreateCFNumber(value));
 }
 
 // The value, which must be of the given type.
@@ -43,19 +41,19 @@ bool ReadNumber(void const* value, T* out)
     return ReadCFNumber(static_cast<CFNumberRef>(Expect(value, CFNumberGetTypeID())), out);
 }
 
-ACFRef<CFTypeRef> DoubleArray(std::initializer_list<double> values)
+TRVCFOwner<CFTypeRef> DoubleArray(std::initializer_list<double> values)
 {
-    ACFRef<CFMutableArrayRef> array(
+    TRVCFOwner<CFMutableArrayRef> array(
         CFArrayCreateMutable(nullptr, static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks));
-    if (array.Get() == nullptr)
+    if (array.get() == nullptr)
         throw std::bad_alloc();
     for (double v : values) {
-        ACFRef<CFNumberRef> number(CreateCFNumber(v));
-        if (number.Get() == nullptr)
+        TRVCFOwner<CFNumberRef> number(CreateCFNumber(v));
+        if (number.get() == nullptr)
             throw std::bad_alloc();
-        CFArrayAppendValue(array.Get(), number.Get());
+        CFArrayAppendValue(array.get(), number.get());
     }
-    return ACFRef<CFTypeRef>(array.Detach());
+    return TRVCFOwner<CFTypeRef>(array.release());
 }
 
 // Reads the first `count` elements of an array of numbers as doubles.
@@ -72,109 +70,109 @@ void ReadDoubles(void const* value, double* out[], CFIndex count)
 
 // --- ToCFType ---------------------------------------------------------------
 
-ACFRef<CFTypeRef> ToCFType(AQVString const& value)
+TRVCFOwner<CFTypeRef> ToCFType(AQVString const& value)
 {
     return Retained(value.GetCFString());
 }
 
-ACFRef<CFTypeRef> ToCFType(char const* value)
+TRVCFOwner<CFTypeRef> ToCFType(char const* value)
 {
     return ToCFType(AQVString(value, AQVString::GetDefaultEncoding(), kQVStringCategoryImmutable));
 }
 
-ACFRef<CFTypeRef> ToCFType(bool value)
+TRVCFOwner<CFTypeRef> ToCFType(bool value)
 {
     return Retained(value ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
-ACFRef<CFTypeRef> ToCFType(void const* value)
+TRVCFOwner<CFTypeRef> ToCFType(void const* value)
 {
     return Retained(value);
 }
 
-ACFRef<CFTypeRef> ToCFType(ABuffer const& value)
+TRVCFOwner<CFTypeRef> ToCFType(ABuffer const& value)
 {
     CFDataRef data = CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size()));
     if (data == nullptr)
         throw std::bad_alloc();
-    return ACFRef<CFTypeRef>(data);
+    return TRVCFOwner<CFTypeRef>(data);
 }
 
-ACFRef<CFTypeRef> ToCFType(ADictionary const& value)
+TRVCFOwner<CFTypeRef> ToCFType(ADictionary const& value)
 {
     return Retained(value.Get());
 }
 
-ACFRef<CFTypeRef> ToCFType(ADictionary& value)
+TRVCFOwner<CFTypeRef> ToCFType(ADictionary& value)
 {
     return Retained(value.GetMutable());
 }
 
-ACFRef<CFTypeRef> ToCFType(AArray const& value)
+TRVCFOwner<CFTypeRef> ToCFType(AArray const& value)
 {
     return Retained(value.Get());
 }
 
-ACFRef<CFTypeRef> ToCFType(AArray& value)
+TRVCFOwner<CFTypeRef> ToCFType(AArray& value)
 {
     return Retained(value.GetMutable());
 }
 
-ACFRef<CFTypeRef> ToCFType(double value)
+TRVCFOwner<CFTypeRef> ToCFType(double value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(float value)
+TRVCFOwner<CFTypeRef> ToCFType(float value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(long long value)
+TRVCFOwner<CFTypeRef> ToCFType(long long value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(unsigned long long value)
+TRVCFOwner<CFTypeRef> ToCFType(unsigned long long value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(long value)
+TRVCFOwner<CFTypeRef> ToCFType(long value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(unsigned long value)
+TRVCFOwner<CFTypeRef> ToCFType(unsigned long value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(int value)
+TRVCFOwner<CFTypeRef> ToCFType(int value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(unsigned int value)
+TRVCFOwner<CFTypeRef> ToCFType(unsigned int value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(short value)
+TRVCFOwner<CFTypeRef> ToCFType(short value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(unsigned short value)
+TRVCFOwner<CFTypeRef> ToCFType(unsigned short value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(signed char value)
+TRVCFOwner<CFTypeRef> ToCFType(signed char value)
 {
     return Number(value);
 }
-ACFRef<CFTypeRef> ToCFType(unsigned char value)
+TRVCFOwner<CFTypeRef> ToCFType(unsigned char value)
 {
     return Number(value);
 }
 
-ACFRef<CFTypeRef> ToCFType(PMResolution const& value)
+TRVCFOwner<CFTypeRef> ToCFType(PMResolution const& value)
 {
     return DoubleArray({value.hRes, value.vRes});
 }
 
-ACFRef<CFTypeRef> ToCFType(PMRect const& value)
+TRVCFOwner<CFTypeRef> ToCFType(PMRect const& value)
 {
     return DoubleArray({value.left, value.right, value.top, value.bottom});
 }

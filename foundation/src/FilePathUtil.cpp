@@ -52,21 +52,21 @@ bool IsFolder(AUrl const& url)
 // the mode, when not 0, applied once it exists.
 bool WriteWithMode(AUrl const& url, CFDataRef data, int mode)
 {
-    ACFRef<CFDictionaryRef> properties;
+    TRVCFOwner<CFDictionaryRef> properties;
     if (mode != 0) {
         SInt32 value = mode;
-        ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+        TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
         const void* key = kCFURLFilePOSIXMode;
-        const void* item = number.Get();
-        if (number.Get() == nullptr)
+        const void* item = number.get();
+        if (number.get() == nullptr)
             return false;
-        properties.Reset(CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks,
+        properties.reset(CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks,
                                             &kCFTypeDictionaryValueCallBacks));
-        if (properties.Get() == nullptr)
+        if (properties.get() == nullptr)
             return false;
     }
     SInt32 error = 0;
-    return CFURLWriteDataAndPropertiesToResource(url.GetCFUrl(), data, properties.Get(), &error) && error == 0;
+    return CFURLWriteDataAndPropertiesToResource(url.GetCFUrl(), data, properties.get(), &error) && error == 0;
 }
 
 // Writes data to the file at path, made when missing, through one
@@ -159,8 +159,8 @@ bool FilePathUtil::CreateDirectoryAtURL(AUrl const& url, bool createParents, int
         return false;
     if (IsFolder(absolute))
         return true;
-    ACFRef<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
-    return empty.Get() != nullptr && WriteWithMode(absolute, empty.Get(), mode);
+    TRVCFOwner<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
+    return empty.get() != nullptr && WriteWithMode(absolute, empty.get(), mode);
 }
 
 bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode, __CFData const* data)
@@ -174,12 +174,12 @@ bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode
     bool present = absolute.GetStatInfo(info) == 0 && (info.st_mode & 0x8000) != 0;
     if (present && data == nullptr)
         return true;
-    ACFRef<CFDataRef> empty;
+    TRVCFOwner<CFDataRef> empty;
     if (data == nullptr) {
-        empty.Reset(CFDataCreate(nullptr, nullptr, 0));
-        if (empty.Get() == nullptr)
+        empty.reset(CFDataCreate(nullptr, nullptr, 0));
+        if (empty.get() == nullptr)
             return false;
-        data = empty.Get();
+        data = empty.get();
     }
     return WriteFileNoFollow(absolute.GetSystemPath(kCFURLPOSIXPathStyle), data, mode);
 }
@@ -194,11 +194,11 @@ bool FilePathUtil::DeleteDirectoryAtURL(AUrl const& url, bool recursive)
     // Only a real folder is entered: a symbolic link, even one to a folder,
     // is removed itself and what it points to stays.
     if (recursive && target.HasDirectoryPath() && S_ISDIR(info.st_mode)) {
-        ACFRef<CFArrayRef> entries(target.CopyFolderContents());
-        if (entries.Get() == nullptr)
+        TRVCFOwner<CFArrayRef> entries(target.CopyFolderContents());
+        if (entries.get() == nullptr)
             return false;
-        for (CFIndex i = 0; i < CFArrayGetCount(entries.Get()); ++i) {
-            AUrl entry(static_cast<CFURLRef>(CFArrayGetValueAtIndex(entries.Get(), i)), true);
+        for (CFIndex i = 0; i < CFArrayGetCount(entries.get()); ++i) {
+            AUrl entry(static_cast<CFURLRef>(CFArrayGetValueAtIndex(entries.get(), i)), true);
             AUrl absolute = entry.GetAbsolute();
             if (!DeleteDirectoryAtURL(absolute, absolute.HasDirectoryPath()))
                 return false;

@@ -26,14 +26,14 @@ bool ReadVersionFile(std::string& text)
     AUrl url(AQVString(kVersionFile), false, kCFURLPOSIXPathStyle);
     if (!url.Exists())
         return false;
-    ACFRef<CFDataRef> data(url.CreateData());
-    if (data.Get() == nullptr)
+    TRVCFOwner<CFDataRef> data(url.CreateData());
+    if (data.get() == nullptr)
         return true;
-    ACFRef<CFPropertyListRef> plist(
-        CFPropertyListCreateWithData(nullptr, data.Get(), kCFPropertyListImmutable, nullptr, nullptr));
-    if (plist.Get() == nullptr || CFGetTypeID(plist.Get()) != CFDictionaryGetTypeID())
+    TRVCFOwner<CFPropertyListRef> plist(
+        CFPropertyListCreateWithData(nullptr, data.get(), kCFPropertyListImmutable, nullptr, nullptr));
+    if (plist.get() == nullptr || CFGetTypeID(plist.get()) != CFDictionaryGetTypeID())
         return true;
-    CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.Get()), CFSTR("ProductVersion"));
+    CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), CFSTR("ProductVersion"));
     if (value != nullptr && CFGetTypeID(value) == CFStringGetTypeID()) {
         char const* utf8 = AQVString(static_cast<CFStringRef>(value)).GetUTF8String();
         text = utf8 != nullptr ? utf8 : "";

@@ -187,11 +187,11 @@ TEST(ABuffer, ImpossibleSizesRaise)
 template <class T>
 void ExpectNumberRoundTrip(T value, CFNumberType expectedType)
 {
-    ACFRef<CFTypeRef> cf = tu::ToCFType(value);
-    ASSERT_NE(cf.Get(), nullptr);
-    EXPECT_EQ(CFNumberGetType(static_cast<CFNumberRef>(cf.Get())), expectedType);
+    TRVCFOwner<CFTypeRef> cf = tu::ToCFType(value);
+    ASSERT_NE(cf.get(), nullptr);
+    EXPECT_EQ(CFNumberGetType(static_cast<CFNumberRef>(cf.get())), expectedType);
     T back{};
-    EXPECT_TRUE(tu::FromCFType(cf.Get(), &back));
+    EXPECT_TRUE(tu::FromCFType(cf.get(), &back));
     EXPECT_EQ(back, value);
 }
 
@@ -211,7 +211,7 @@ TEST(CFConversion, NumbersRoundTrip)
     ExpectNumberRoundTrip(static_cast<unsigned char>(200), kCFNumberSInt8Type);
 
     int truncated = 0;
-    EXPECT_FALSE(tu::FromCFType(tu::ToCFType(2.5).Get(), &truncated));
+    EXPECT_FALSE(tu::FromCFType(tu::ToCFType(2.5).get(), &truncated));
     EXPECT_EQ(truncated, 2);
     EXPECT_THROW(tu::FromCFType(CFSTR("2"), &truncated), tu::AQVBadParameterException);
     EXPECT_THROW(tu::FromCFType(nullptr, &truncated), tu::AQVBadParameterException);
@@ -220,38 +220,38 @@ TEST(CFConversion, NumbersRoundTrip)
 TEST(CFConversion, PlainValuesAndWrappers)
 {
     bool flag = false;
-    EXPECT_TRUE(tu::FromCFType(tu::ToCFType(true).Get(), &flag));
-    EXPECT_FALSE(tu::FromCFType(tu::ToCFType(false).Get(), &flag));
-    EXPECT_EQ(tu::ToCFType(true).Get(), kCFBooleanTrue);
-    EXPECT_THROW(tu::FromCFType(tu::ToCFType(1).Get(), &flag), tu::AQVBadParameterException);
+    EXPECT_TRUE(tu::FromCFType(tu::ToCFType(true).get(), &flag));
+    EXPECT_FALSE(tu::FromCFType(tu::ToCFType(false).get(), &flag));
+    EXPECT_EQ(tu::ToCFType(true).get(), kCFBooleanTrue);
+    EXPECT_THROW(tu::FromCFType(tu::ToCFType(1).get(), &flag), tu::AQVBadParameterException);
 
     tu::AQVString text;
-    tu::FromCFType(tu::ToCFType("caf\xC3\xA9").Get(), &text);
+    tu::FromCFType(tu::ToCFType("caf\xC3\xA9").get(), &text);
     EXPECT_STREQ(text.GetUTF8String(), "caf\xC3\xA9");
     tu::AQVString const original("held");
-    ACFRef<CFTypeRef> same = tu::ToCFType(original);
-    EXPECT_EQ(same.Get(), original.GetCFString());
+    TRVCFOwner<CFTypeRef> same = tu::ToCFType(original);
+    EXPECT_EQ(same.get(), original.GetCFString());
     tu::FromCFType(nullptr, &text);
     EXPECT_TRUE(text.IsEmpty());
 
     void const* lent = nullptr;
     tu::FromCFType(CFSTR("x"), &lent);
     EXPECT_EQ(lent, CFSTR("x"));
-    EXPECT_EQ(tu::ToCFType(static_cast<void const*>(nullptr)).Get(), nullptr);
-    EXPECT_EQ(tu::ToCFType(static_cast<void const*>(CFSTR("x"))).Get(), CFSTR("x"));
+    EXPECT_EQ(tu::ToCFType(static_cast<void const*>(nullptr)).get(), nullptr);
+    EXPECT_EQ(tu::ToCFType(static_cast<void const*>(CFSTR("x"))).get(), CFSTR("x"));
 
     ABuffer bytes("\x00\x01\x02", 3);
-    ACFRef<CFTypeRef> data = tu::ToCFType(bytes);
-    EXPECT_EQ(CFDataGetLength(static_cast<CFDataRef>(data.Get())), 3);
+    TRVCFOwner<CFTypeRef> data = tu::ToCFType(bytes);
+    EXPECT_EQ(CFDataGetLength(static_cast<CFDataRef>(data.get())), 3);
     ABuffer back(1);
-    tu::FromCFType(data.Get(), &back);
+    tu::FromCFType(data.get(), &back);
     EXPECT_EQ(Bytes(back), std::string("\x00\x01\x02", 3));
     EXPECT_THROW(tu::FromCFType(CFSTR("x"), &back), tu::AQVBadParameterException);
 
     tu::AArray array;
     array.Append(CFSTR("a"));
-    EXPECT_EQ(tu::ToCFType(static_cast<tu::AArray const&>(array)).Get(), array.Get());
-    EXPECT_EQ(tu::ToCFType(array).Get(), array.GetMutable());
+    EXPECT_EQ(tu::ToCFType(static_cast<tu::AArray const&>(array)).get(), array.Get());
+    EXPECT_EQ(tu::ToCFType(array).get(), array.GetMutable());
     tu::AArray arrayBack;
     tu::FromCFType(array.Get(), &arrayBack);
     EXPECT_EQ(arrayBack.GetCount(), 1u);
@@ -259,7 +259,7 @@ TEST(CFConversion, PlainValuesAndWrappers)
 
     tu::ADictionary dictionary;
     dictionary.SetData("k", 1);
-    EXPECT_EQ(tu::ToCFType(dictionary).Get(), dictionary.Get());
+    EXPECT_EQ(tu::ToCFType(dictionary).get(), dictionary.Get());
     tu::ADictionary dictionaryBack;
     tu::FromCFType(dictionary.Get(), &dictionaryBack);
     EXPECT_TRUE(dictionaryBack == dictionary);
@@ -268,27 +268,27 @@ TEST(CFConversion, PlainValuesAndWrappers)
 
 TEST(CFConversion, TextIntoCallerBuffersIsBounded)
 {
-    ACFRef<CFTypeRef> text = tu::ToCFType("hello");
+    TRVCFOwner<CFTypeRef> text = tu::ToCFType("hello");
     char buffer[6];
-    tu::FromCFType(text.Get(), buffer, sizeof buffer);
+    tu::FromCFType(text.get(), buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "hello");
 
     char small[5] = "xxxx";
-    EXPECT_THROW(tu::FromCFType(text.Get(), small, sizeof small), tu::AQVBadParameterException);
+    EXPECT_THROW(tu::FromCFType(text.get(), small, sizeof small), tu::AQVBadParameterException);
     EXPECT_STREQ(small, "");  // nothing written past the bound, the text is left empty
-    EXPECT_THROW(tu::FromCFType(text.Get(), small, 0), tu::AQVBadParameterException);
-    EXPECT_THROW(tu::FromCFType(tu::ToCFType(3).Get(), buffer, sizeof buffer), tu::AQVBadParameterException);
+    EXPECT_THROW(tu::FromCFType(text.get(), small, 0), tu::AQVBadParameterException);
+    EXPECT_THROW(tu::FromCFType(tu::ToCFType(3).get(), buffer, sizeof buffer), tu::AQVBadParameterException);
 
     std::string out;
-    tu::FromCFType(tu::ToCFType(std::string(5000, 'z').c_str()).Get(), &out);
+    tu::FromCFType(tu::ToCFType(std::string(5000, 'z').c_str()).get(), &out);
     EXPECT_EQ(out, std::string(5000, 'z'));
 }
 
 TEST(CFConversion, RectanglesAndResolutions)
 {
     PMRect const rect{1, 2, 3, 4};  // top, left, bottom, right
-    ACFRef<CFTypeRef> cfRect = tu::ToCFType(rect);
-    auto array = static_cast<CFArrayRef>(cfRect.Get());
+    TRVCFOwner<CFTypeRef> cfRect = tu::ToCFType(rect);
+    auto array = static_cast<CFArrayRef>(cfRect.get());
     ASSERT_EQ(CFArrayGetCount(array), 4);
     double const expected[] = {2, 4, 1, 3};  // left, right, top, bottom
     for (CFIndex i = 0; i < 4; ++i) {
@@ -297,7 +297,7 @@ TEST(CFConversion, RectanglesAndResolutions)
         EXPECT_EQ(v, expected[i]);
     }
     PMRect back{};
-    tu::FromCFType(cfRect.Get(), &back);
+    tu::FromCFType(cfRect.get(), &back);
     EXPECT_EQ(back.top, 1);
     EXPECT_EQ(back.left, 2);
     EXPECT_EQ(back.bottom, 3);
@@ -305,17 +305,17 @@ TEST(CFConversion, RectanglesAndResolutions)
 
     PMResolution const resolution{720, 360};
     PMResolution resolutionBack{};
-    tu::FromCFType(tu::ToCFType(resolution).Get(), &resolutionBack);
+    tu::FromCFType(tu::ToCFType(resolution).get(), &resolutionBack);
     EXPECT_EQ(resolutionBack.hRes, 720);
     EXPECT_EQ(resolutionBack.vRes, 360);
 
     // Too few elements, or elements that are not numbers.
     tu::AArray three;
     for (int i = 0; i < 3; ++i)
-        three.Append(tu::ToCFType(1.0).Get());
+        three.Append(tu::ToCFType(1.0).get());
     EXPECT_THROW(tu::FromCFType(three.Get(), &back), tu::AQVBadParameterException);
     tu::AArray one;
-    one.Append(tu::ToCFType(1.0).Get());
+    one.Append(tu::ToCFType(1.0).get());
     EXPECT_THROW(tu::FromCFType(one.Get(), &resolutionBack), tu::AQVBadParameterException);
     tu::AArray words;
     words.Append(CFSTR("a"));

@@ -20,9 +20,9 @@ using tu::AQVString;
 
 namespace {
 
-ACFRef<CFNumberRef> Int(int value)
+TRVCFOwner<CFNumberRef> Int(int value)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
 }
 
 // A dictionary holding one value of every kind the library writes.
@@ -39,7 +39,7 @@ ADictionary Sample()
     d.SetData("string", AQVString("caf\xC3\xA9"));
     AArray array;
     array.Append(CFSTR("one"));
-    array.Append(Int(2).Get());
+    array.Append(Int(2).get());
     d.SetData("array", array);
     ADictionary nested;
     nested.SetData("inner", AQVString("value"));
@@ -213,9 +213,9 @@ TEST(ADictionary, PropertyListsReadBackEqual)
         char const* name;
         std::function<void(ADictionary&)> read;
     } const cases[] = {
-        {"XML via FromXML", [&](ADictionary& d) { d.FromXML(original.GetXML().Get()); }},
-        {"XML via FromPropertyList", [&](ADictionary& d) { d.FromPropertyList(original.GetPropertyList(100).Get()); }},
-        {"binary", [&](ADictionary& d) { d.FromPropertyList(original.GetPropertyList(200).Get()); }},
+        {"XML via FromXML", [&](ADictionary& d) { d.FromXML(original.GetXML().get()); }},
+        {"XML via FromPropertyList", [&](ADictionary& d) { d.FromPropertyList(original.GetPropertyList(100).get()); }},
+        {"binary", [&](ADictionary& d) { d.FromPropertyList(original.GetPropertyList(200).get()); }},
     };
     for (Case const& c : cases) {
         ADictionary read;
@@ -235,11 +235,11 @@ TEST(ADictionary, BadPropertyListsRaiseAndKeepTheDictionary)
     ADictionary d = Sample();
     CFDictionaryRef before = d.Get();
     UInt8 const junk[] = "<plist><dict><key>a</key>";
-    ACFRef<CFDataRef> broken(CFDataCreate(nullptr, junk, sizeof junk - 1));
-    ACFRef<CFArrayRef> array(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
-    ACFRef<CFDataRef> notADictionary(
-        CFPropertyListCreateData(nullptr, array.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
-    for (CFDataRef data : {broken.Get(), notADictionary.Get(), static_cast<CFDataRef>(nullptr)}) {
+    TRVCFOwner<CFDataRef> broken(CFDataCreate(nullptr, junk, sizeof junk - 1));
+    TRVCFOwner<CFArrayRef> array(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFDataRef> notADictionary(
+        CFPropertyListCreateData(nullptr, array.get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+    for (CFDataRef data : {broken.get(), notADictionary.get(), static_cast<CFDataRef>(nullptr)}) {
         EXPECT_THROW(d.FromPropertyList(data), tu::AQVBadParameterException);
         EXPECT_THROW(d.FromXML(data), tu::AQVBadParameterException);
         EXPECT_EQ(d.Get(), before);
@@ -249,15 +249,15 @@ TEST(ADictionary, BadPropertyListsRaiseAndKeepTheDictionary)
 TEST(ADictionary, DeepComparison)
 {
     UInt8 const bytes[] = {1, 2, 3};
-    ACFRef<CFDataRef> data1(CFDataCreate(nullptr, bytes, 3));
-    ACFRef<CFDataRef> data2(CFDataCreate(nullptr, bytes, 3));
+    TRVCFOwner<CFDataRef> data1(CFDataCreate(nullptr, bytes, 3));
+    TRVCFOwner<CFDataRef> data2(CFDataCreate(nullptr, bytes, 3));
 
     ADictionary a = Sample(), b = Sample();
     EXPECT_TRUE(a == b);
-    a.SetData("data", data1.Get());
-    b.SetData("data", data1.Get());
+    a.SetData("data", data1.get());
+    b.SetData("data", data1.get());
     EXPECT_TRUE(a == b);  // the same data object
-    b.SetData("data", data2.Get());
+    b.SetData("data", data2.get());
     EXPECT_TRUE(a != b);  // equal data objects that are not the same object
 
     ADictionary c = Sample(), e = Sample();
@@ -269,8 +269,8 @@ TEST(ADictionary, DeepComparison)
     EXPECT_FALSE(c == e);
 
     EXPECT_FALSE(a.CompareTwoElements(nullptr, CFSTR("x")));
-    EXPECT_FALSE(a.CompareTwoElements(CFSTR("1"), Int(1).Get()));
-    EXPECT_TRUE(a.CompareTwoElements(Int(1).Get(), Int(1).Get()));
+    EXPECT_FALSE(a.CompareTwoElements(CFSTR("1"), Int(1).get()));
+    EXPECT_TRUE(a.CompareTwoElements(Int(1).get(), Int(1).get()));
 }
 
 class Collector : public ADictionary::IDictionaryApplier {
@@ -289,7 +289,7 @@ TEST(ADictionary, ApplyFunctionSkipsKeysThatAreNotStrings)
     ADictionary d;
     d.SetData("a", 1);
     d.SetData("b", AQVString("x"));
-    CFDictionarySetValue(d.GetMutable(), Int(5).Get(), CFSTR("number key"));
+    CFDictionarySetValue(d.GetMutable(), Int(5).get(), CFSTR("number key"));
     Collector collector;
     EXPECT_EQ(collector.GetDictionary(), nullptr);
     collector.ApplyFunction(&d);

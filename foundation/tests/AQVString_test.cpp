@@ -53,8 +53,8 @@ TEST(AQVString, ConstructionFromEachSource)
     unsigned char const pascal[] = {3, 'a', 'b', 'c'};
     UInt8 const utf8[] = {'o', 'k', 0xC3, 0xA9};
     UInt8 const notUtf8[] = {'o', 0xFF, 'k'};
-    ACFRef<CFDataRef> goodData(CFDataCreate(nullptr, utf8, sizeof utf8));
-    ACFRef<CFDataRef> badData(CFDataCreate(nullptr, notUtf8, sizeof notUtf8));
+    TRVCFOwner<CFDataRef> goodData(CFDataCreate(nullptr, utf8, sizeof utf8));
+    TRVCFOwner<CFDataRef> badData(CFDataCreate(nullptr, notUtf8, sizeof notUtf8));
     char const latin1[] = {'c', 'a', 'f', static_cast<char>(0xE9), 0};
 
     struct Case {
@@ -70,8 +70,8 @@ TEST(AQVString, ConstructionFromEachSource)
         {"mutable, -1 is UTF-8", AQVString("x\xC3\xA9", 0xFFFFFFFFu, tu::kQVStringCategoryMutable), "x\xC3\xA9"},
         {"pascal", AQVString(pascal, kCFStringEncodingASCII, tu::kQVStringCategoryImmutable), "abc"},
         {"pascal mutable", AQVString(pascal, kCFStringEncodingASCII, tu::kQVStringCategoryMutable), "abc"},
-        {"data", AQVString(goodData.Get()), "ok\xC3\xA9"},
-        {"data not UTF-8", AQVString(badData.Get()), ""},
+        {"data", AQVString(goodData.get()), "ok\xC3\xA9"},
+        {"data not UTF-8", AQVString(badData.get()), ""},
         {"substring", AQVString(AQVString("abcdef"), 2, 100), "cdef"},
         {"CF constant", AQVString(CFSTR("const")), "const"},
         // Text that is no UTF-8 reads as Latin-1, in every category.
@@ -198,9 +198,9 @@ TEST(AQVString, ConversionsThatCannotBeMadeRaise)
     EXPECT_EQ(kanji.BytesForEncoding(kCFStringEncodingUTF8), 4u);
     EXPECT_EQ(kanji.BytesForEncoding(kCFStringEncodingUTF16), 4u);
     EXPECT_EQ(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, 0), nullptr);
-    ACFRef<CFDataRef> lossy(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, '?'));
-    ASSERT_NE(lossy.Get(), nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(lossy.Get())), 2), "?x");
+    TRVCFOwner<CFDataRef> lossy(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, '?'));
+    ASSERT_NE(lossy.get(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(lossy.get())), 2), "?x");
 }
 
 TEST(AQVString, BadPositionsRaiseAndChangeNothing)

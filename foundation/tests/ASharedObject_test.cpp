@@ -1,8 +1,5 @@
-#include <trvutils/ACFRef.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/CriticalRegion.h>
-
-#include <CoreFoundation/CFString.h>
 
 #include <gtest/gtest.h>
 
@@ -86,35 +83,6 @@ TEST(ASharedObjectPtr, HoldsAdoptsAndResets)
         EXPECT_EQ(moved.Get(), copy.Get());
     }
     EXPECT_EQ(gLive, 0);
-}
-
-TEST(ACFRef, OwnsExactlyOneRetain)
-{
-    CFStringRef raw = CFStringCreateWithCString(nullptr, "held", kCFStringEncodingUTF8);
-    ASSERT_NE(raw, nullptr);
-    CFRetain(raw);  // the test's own reference, dropped at the end
-    {
-        ACFRef<CFStringRef> adopted(raw);  // adopts the creation retain
-        EXPECT_EQ(CFGetRetainCount(raw), 2);
-        {
-            ACFRef<CFStringRef> copy(adopted);
-            EXPECT_EQ(CFGetRetainCount(raw), 3);
-            copy.Reset(raw, true);  // the same reference: unchanged
-            EXPECT_EQ(CFGetRetainCount(raw), 3);
-            ACFRef<CFStringRef> other;
-            other = copy;
-            EXPECT_EQ(CFGetRetainCount(raw), 4);
-            other.Reset();
-            EXPECT_EQ(other.Get(), nullptr);
-        }
-        EXPECT_EQ(CFGetRetainCount(raw), 2);
-        CFStringRef detached = adopted.Detach();
-        EXPECT_EQ(adopted.Get(), nullptr);
-        EXPECT_EQ(CFGetRetainCount(raw), 2);
-        CFRelease(detached);
-    }
-    EXPECT_EQ(CFGetRetainCount(raw), 1);
-    CFRelease(raw);
 }
 
 struct HookState {

@@ -109,12 +109,12 @@ TEST(AUrlFile, WholeFileOperations)
     EXPECT_EQ(url.CreateData(), nullptr);
     EXPECT_EQ(url.GetFileLength(), 0u);
 
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("12345678"), 8));
-    ASSERT_TRUE(url.WriteData(data.Get()));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("12345678"), 8));
+    ASSERT_TRUE(url.WriteData(data.get()));
     EXPECT_TRUE(url.Exists());
     EXPECT_EQ(url.GetFileLength(), 8u);
-    ACFRef<CFDataRef> read(url.CreateData());
-    EXPECT_TRUE(CFEqual(read.Get(), data.Get()));
+    TRVCFOwner<CFDataRef> read(url.CreateData());
+    EXPECT_TRUE(CFEqual(read.get(), data.get()));
 
     ASSERT_TRUE(url.SetPOSIXMode(0604));
     unsigned short mode = 1;
@@ -126,13 +126,13 @@ TEST(AUrlFile, WholeFileOperations)
     EXPECT_EQ(info.st_size, 8);
 
     trvutils::ADictionary properties;
-    ASSERT_TRUE(AUrl(FileUrl(dir / "new", true)).WriteDataWithProperties(data.Get(), properties));  // a folder
+    ASSERT_TRUE(AUrl(FileUrl(dir / "new", true)).WriteDataWithProperties(data.get(), properties));  // a folder
     ASSERT_EQ(lstat((dir / "new").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 
-    ACFRef<CFArrayRef> entries(FileUrl(dir.Path(), true).CopyFolderContents());
-    ASSERT_NE(entries.Get(), nullptr);
-    EXPECT_EQ(CFArrayGetCount(entries.Get()), 2);
+    TRVCFOwner<CFArrayRef> entries(FileUrl(dir.Path(), true).CopyFolderContents());
+    ASSERT_NE(entries.get(), nullptr);
+    EXPECT_EQ(CFArrayGetCount(entries.get()), 2);
 
     EXPECT_TRUE(url.DeleteResource());
     EXPECT_FALSE(url.Exists());

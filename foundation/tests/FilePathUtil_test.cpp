@@ -63,11 +63,11 @@ TEST_F(FilePathUtilTest, CreatesFilesAndFolders)
         SCOPED_TRACE(c.name);
         std::string path = dir_ / c.name;
         AUrl url(folder, AQVString(c.name));
-        ACFRef<CFDataRef> data(
+        TRVCFOwner<CFDataRef> data(
             c.data ? CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(c.data), static_cast<CFIndex>(strlen(c.data)))
                    : nullptr);
         bool result = c.directory ? FilePathUtil::CreateDirectoryAtURL(url, c.createParents, c.mode)
-                                  : FilePathUtil::CreateFileAtURL(url, c.createParents, c.mode, data.Get());
+                                  : FilePathUtil::CreateFileAtURL(url, c.createParents, c.mode, data.get());
         EXPECT_EQ(result, c.result);
         if (c.result) {
             EXPECT_EQ(PermissionsOf(path), c.expectedMode);
@@ -92,8 +92,8 @@ TEST_F(FilePathUtilTest, ExistingFileIsKeptWithoutDataAndReplacedWithData)
     testsupport::WriteFile(path, "old");
     EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, nullptr));
     EXPECT_EQ(testsupport::ReadFile(path), "old");
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("new"), 3));
-    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, data.Get()));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("new"), 3));
+    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, data.get()));
     EXPECT_EQ(testsupport::ReadFile(path), "new");
     EXPECT_EQ(PermissionsOf(path), 0600u);
 }
@@ -106,10 +106,10 @@ TEST_F(FilePathUtilTest, FileCreationDoesNotFollowALinkAtTheTarget)
     ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
     ASSERT_EQ(symlink(victim.c_str(), (dir_ / "to-file").c_str()), 0);
     ASSERT_EQ(symlink((outside / "planted.txt").c_str(), (dir_ / "dangling").c_str()), 0);
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("evil"), 4));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("evil"), 4));
     for (char const* name : {"to-file", "dangling"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(FileUrl(dir_ / name), false, 0666, data.Get()));
+        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(FileUrl(dir_ / name), false, 0666, data.get()));
         EXPECT_TRUE(FilePathUtil::IsSymLinkPresentAtURL(FileUrl(dir_ / name)));
     }
     EXPECT_EQ(testsupport::ReadFile(victim), "keep me");

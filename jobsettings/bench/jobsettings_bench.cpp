@@ -9,7 +9,7 @@
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/ValueRefMap.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 

@@ -11,7 +11,6 @@
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/ValueRefMap.h>
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -20,6 +19,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,12 +75,12 @@ void ValuesFrom(CFDictionaryRef dictionary)
         if (!value) {
             continue;
         }
-        ACFRef<CFDictionaryRef> const coded(value->CopyCFRepresentation());
+        TRVCFOwner<CFDictionaryRef> const coded(value->CopyCFRepresentation());
         ASharedObjectPtr<trv::ISettingValue> const again(
-            trv::SettingValueFactory::CreateFromCFRepresentation(className, coded.Get()), false);
+            trv::SettingValueFactory::CreateFromCFRepresentation(className, coded.get()), false);
         Check(again && again->IsEqual(value.Get()));
-        ACFRef<CFDictionaryRef> const recoded(again->CopyCFRepresentation());
-        Check(CFEqual(coded.Get(), recoded.Get()));
+        TRVCFOwner<CFDictionaryRef> const recoded(again->CopyCFRepresentation());
+        Check(CFEqual(coded.get(), recoded.get()));
 
         trv::ADictionary attributes;
         try {
@@ -125,20 +125,20 @@ void MapFrom(CFArrayRef array)
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    ACFRef<CFDataRef> const bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
-    if (bytes.Get() == nullptr) {
+    TRVCFOwner<CFDataRef> const bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
+    if (bytes.get() == nullptr) {
         return 0;
     }
-    ACFRef<CFPropertyListRef> const plist(
-        CFPropertyListCreateWithData(nullptr, bytes.Get(), kCFPropertyListImmutable, nullptr, nullptr));
-    if (plist.Get() == nullptr) {
+    TRVCFOwner<CFPropertyListRef> const plist(
+        CFPropertyListCreateWithData(nullptr, bytes.get(), kCFPropertyListImmutable, nullptr, nullptr));
+    if (plist.get() == nullptr) {
         return 0;
     }
-    CFTypeID const type = CFGetTypeID(plist.Get());
+    CFTypeID const type = CFGetTypeID(plist.get());
     if (type == CFDictionaryGetTypeID()) {
-        ValuesFrom(static_cast<CFDictionaryRef>(plist.Get()));
+        ValuesFrom(static_cast<CFDictionaryRef>(plist.get()));
     } else if (type == CFArrayGetTypeID()) {
-        MapFrom(static_cast<CFArrayRef>(plist.Get()));
+        MapFrom(static_cast<CFArrayRef>(plist.get()));
     }
     return 0;
 }

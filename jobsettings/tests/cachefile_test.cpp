@@ -100,9 +100,9 @@ protected:
     // Writes `root` as an XML property list.
     void WritePlist(trv::ADictionary const& root, std::string const& name)
     {
-        ACFRef<CFDataRef> data = root.GetPropertyList(kCFPropertyListXMLFormat_v1_0);
-        WriteBytes(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
-                               static_cast<std::size_t>(CFDataGetLength(data.Get()))),
+        TRVCFOwner<CFDataRef> data = root.GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+        WriteBytes(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.get())),
+                               static_cast<std::size_t>(CFDataGetLength(data.get()))),
                    name);
     }
     void WriteBytes(std::string const& bytes, std::string const& name)
@@ -118,10 +118,10 @@ protected:
     trv::ADictionary ReadRoot(std::string const& name)
     {
         std::string bytes = ReadBytes(name);
-        ACFRef<CFDataRef> data(
+        TRVCFOwner<CFDataRef> data(
             CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
         trv::ADictionary root;
-        root.FromPropertyList(data.Get());
+        root.FromPropertyList(data.get());
         return root;
     }
 
@@ -129,9 +129,9 @@ protected:
     std::string message;  // of the last failed Load
 };
 
-ACFRef<CFNumberRef> Number(long long value)
+TRVCFOwner<CFNumberRef> Number(long long value)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
 }
 
 TEST_F(CacheFileTest, RichModelSurvivesSaveAndLoad)
@@ -352,19 +352,19 @@ TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
         return root;
     };
     auto maxRef = [](long long ref) {
-        return [ref](trv::ADictionary& d) { d.SetData(AQVString("SettingMaxValueRef"), Number(ref).Get()); };
+        return [ref](trv::ADictionary& d) { d.SetData(AQVString("SettingMaxValueRef"), Number(ref).get()); };
     };
     // The first value's ref.
     auto firstRef = [](long long ref) {
-        return [ref](trv::ADictionary& d) { SetNested(d, "SettingAllValues", {0, 0}, Number(ref).Get()); };
+        return [ref](trv::ADictionary& d) { SetNested(d, "SettingAllValues", {0, 0}, Number(ref).get()); };
     };
     // The default of the first rule's pick.
     auto ruleDefault = [](long long ref) {
-        return [ref](trv::ADictionary& d) { SetNested(d, "SettingValidValues", {0, 1, 1}, Number(ref).Get()); };
+        return [ref](trv::ADictionary& d) { SetNested(d, "SettingValidValues", {0, 1, 1}, Number(ref).get()); };
     };
     // The first key of the first rule's map, in its tree form [keys, children].
     auto ruleConditionRef = [](long long ref) {
-        return [ref](trv::ADictionary& d) { SetNested(d, "SettingValidValues", {0, 0, 0, 0}, Number(ref).Get()); };
+        return [ref](trv::ADictionary& d) { SetNested(d, "SettingValidValues", {0, 0, 0, 0}, Number(ref).get()); };
     };
     struct Case {
         char const* what;

@@ -3,7 +3,6 @@
 #include <testsupport/QVText.h>
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
@@ -11,6 +10,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 
@@ -30,14 +30,14 @@ namespace {
 
 using testsupport::Text;
 
-ACFRef<CFNumberRef> Number(int n)
+TRVCFOwner<CFNumberRef> Number(int n)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &n));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &n));
 }
 
-ACFRef<CFNumberRef> Number(double d)
+TRVCFOwner<CFNumberRef> Number(double d)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
 }
 
 // One dictionary holding an item of every kind the decoder meets.
@@ -45,9 +45,9 @@ ADictionary MakeItems()
 {
     ADictionary d;
     d.SetData(AQVString("bool"), true);
-    d.SetData(AQVString("one"), Number(1).Get());
-    d.SetData(AQVString("two"), Number(2).Get());
-    d.SetData(AQVString("half"), Number(2.5).Get());
+    d.SetData(AQVString("one"), Number(1).get());
+    d.SetData(AQVString("two"), Number(2).get());
+    d.SetData(AQVString("half"), Number(2.5).get());
     d.SetData(AQVString("TRUE"), AQVString("TRUE"));
     d.SetData(AQVString("false"), AQVString("false"));
     d.SetData(AQVString("True"), AQVString("True"));
@@ -56,22 +56,22 @@ ADictionary MakeItems()
     d.SetData(AQVString("seven"), AQVString("7"));
     d.SetData(AQVString("pi"), AQVString("3.25"));
     unsigned char const bytes[] = {1, 2, 3};
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes, 3));
-    d.SetData(AQVString("data"), data.Get());
-    ACFRef<CFDateRef> date(CFDateCreate(nullptr, 0.0));
-    d.SetDataAsCFType(AQVString("date"), date.Get());
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, 3));
+    d.SetData(AQVString("data"), data.get());
+    TRVCFOwner<CFDateRef> date(CFDateCreate(nullptr, 0.0));
+    d.SetDataAsCFType(AQVString("date"), date.get());
     AArray mixed;
-    mixed.Append(Number(1).Get());
+    mixed.Append(Number(1).get());
     mixed.Append(AQVString("7").GetCFString());
     mixed.Append(kCFBooleanTrue);
     d.SetData(AQVString("numberTextBool"), mixed);
     AArray numbers;
-    numbers.Append(Number(1).Get());
+    numbers.Append(Number(1).get());
     numbers.Append(AQVString("7").GetCFString());
     d.SetData(AQVString("numberText"), numbers);
     AArray withData;
     withData.Append(AQVString("a").GetCFString());
-    withData.Append(data.Get());
+    withData.Append(data.get());
     d.SetData(AQVString("textData"), withData);
     d.SetData(AQVString("empty"), AArray());
     return d;
@@ -370,8 +370,8 @@ TEST(DictionaryDecoder, DataDoesNotWriteIntoSharedStorage)
 {
     ADictionary d;
     unsigned char const bytes[] = {1, 2};
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes, 2));
-    d.SetData(AQVString("data"), data.Get());
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, 2));
+    d.SetData(AQVString("data"), data.get());
     ABuffer target(4);
     std::memset(target.data(), 0xAA, 4);
     ABuffer const sharer = target;

@@ -5,7 +5,7 @@
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/SettingValueFunctors.h>
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 
 #include "ValueChecks.h"

@@ -1,7 +1,7 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ValueRefMap.h>
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/CFConversion.h>
 
 #include "FakeSetting.h"
@@ -62,7 +62,7 @@ struct Fixture {
     }
 };
 
-ACFRef<CFTypeRef> Number(unsigned int n)
+TRVCFOwner<CFTypeRef> Number(unsigned int n)
 {
     return trv::ToCFType(n);
 }
@@ -171,7 +171,7 @@ TEST(ValueRefMap, ArrayFormOfOneLevel)
 
     // [[1, 3], [[], []]]
     AArray const expected =
-        Array({Array({Number(1).Get(), Number(3).Get()}).Get(), Array({AArray().Get(), AArray().Get()}).Get()});
+        Array({Array({Number(1).get(), Number(3).get()}).Get(), Array({AArray().Get(), AArray().Get()}).Get()});
     EXPECT_TRUE(CFEqual(encoded.Get(), expected.Get()));
 
     ValueRefMap decoded(owner);
@@ -202,7 +202,7 @@ TEST(ValueRefMap, TreeAndListFormsDecodeToTheSameMap)
     fromTree.Decode(tree);
 
     auto pair = [](char const* name, unsigned int ref) {
-        return Array({AQVString(name).GetCFString(), Number(ref).Get()});
+        return Array({AQVString(name).GetCFString(), Number(ref).get()});
     };
     AArray const list = Array({Array({pair("QVPaperType", 2).Get()}).Get(),
                                Array({pair("QVColor", 1).Get(), pair("QVPaperType", 5).Get()}).Get()});
@@ -229,14 +229,14 @@ TEST(ValueRefMap, MalformedArraysAreRefusedAndChangeNothing)
         bool notFound;  // else a bad parameter
     };
     Row const rows[] = {
-        {"unknown setting", Array({Array({pair("QVNoSuch", Number(1).Get()).Get()}).Get()}), true},
+        {"unknown setting", Array({Array({pair("QVNoSuch", Number(1).get()).Get()}).Get()}), true},
         {"ref that is text", Array({Array({pair("QVColor", AQVString("1").GetCFString()).Get()}).Get()}), false},
         {"combination that is text", Array({AQVString("QVColor").GetCFString()}), false},
         {"keys and children of different length",
-         Array({Array({Number(1).Get(), Number(2).Get()}).Get(), Array({AArray().Get()}).Get()}), false},
-        {"child that is a number", Array({Array({Number(1).Get()}).Get(), Array({Number(7).Get()}).Get()}), false},
+         Array({Array({Number(1).get(), Number(2).get()}).Get(), Array({AArray().Get()}).Get()}), false},
+        {"child that is a number", Array({Array({Number(1).get()}).Get(), Array({Number(7).get()}).Get()}), false},
         // A path that stops above the last level would never match.
-        {"path cut short", Array({Array({Number(3).Get()}).Get(), Array({AArray().Get()}).Get()}), false},
+        {"path cut short", Array({Array({Number(3).get()}).Get(), Array({AArray().Get()}).Get()}), false},
     };
     for (Row const& row : rows) {
         ValueRefMap target(map);

@@ -7,7 +7,7 @@
 #include <jobsettings/ASettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <CoreFoundation/CFData.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 
 #include "FakeSetting.h"
@@ -34,8 +34,8 @@ namespace {
 // The coded form of a value as a dictionary.
 ADictionary Coded(ISettingValue const* value)
 {
-    ACFRef<CFDictionaryRef> cf(value->CopyCFRepresentation());
-    return ADictionary(cf.Get());
+    TRVCFOwner<CFDictionaryRef> cf(value->CopyCFRepresentation());
+    return ADictionary(cf.get());
 }
 
 long long CodedInt(ADictionary const& coded, char const* key)
@@ -190,14 +190,14 @@ TEST(SettingValueClasses, RoundTripThroughAttributeAndCodedForms)
         EXPECT_EQ(Text(fromTree->GetCodeName()), c.node.name);
         c.check(fromTree.Get());
 
-        ACFRef<CFDictionaryRef> const coded(fromTree->CopyCFRepresentation());
-        Owned const back = Adopt(SettingValueFactory::CreateFromCFRepresentation(AQVString(c.className), coded.Get()));
+        TRVCFOwner<CFDictionaryRef> const coded(fromTree->CopyCFRepresentation());
+        Owned const back = Adopt(SettingValueFactory::CreateFromCFRepresentation(AQVString(c.className), coded.get()));
         ASSERT_TRUE(back);
         c.check(back.Get());
         EXPECT_TRUE(back->IsEqual(fromTree.Get()));
         EXPECT_EQ(back->GetHash(), fromTree->GetHash());
-        ACFRef<CFDictionaryRef> const again(back->CopyCFRepresentation());
-        EXPECT_TRUE(CFEqual(coded.Get(), again.Get()));
+        TRVCFOwner<CFDictionaryRef> const again(back->CopyCFRepresentation());
+        EXPECT_TRUE(CFEqual(coded.get(), again.get()));
 
         // What the value writes as attributes goes through the class's typed
         // setters and builds the same value, which writes the same again.
@@ -834,8 +834,8 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     EXPECT_EQ(Text(unnamed->GetUserName()), "p");
     EXPECT_EQ(IntAttr(unnamed.Get(), "XMLOrder"), 5);
     UInt8 const byte = 7;
-    ACFRef<CFDataRef> const bytes(CFDataCreate(nullptr, &byte, 1));
-    coded.SetData(AQVString("Profile-Name"), bytes.Get());
+    TRVCFOwner<CFDataRef> const bytes(CFDataCreate(nullptr, &byte, 1));
+    coded.SetData(AQVString("Profile-Name"), bytes.get());
     Owned const misnamed = Adopt(SettingValueFactory::CreateFromDecoder(AQVString("AColorSyncProfile"), &decoder));
     EXPECT_EQ(Text(misnamed->GetUserName()), "");
     EXPECT_EQ(IntAttr(misnamed.Get(), "XMLOrder"), 5);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kMaxLine = 256;
 constexpr const char* kUEL = "\x1B%-12345X";
 
-std::optional<int> Tenths(const __CFOwner<CFNumberRef>& number)
+std::optional<int> Tenths(const TRVCFOwner<CFNumberRef>& number)
 {
     int value = 0;
     if (!number || !CFNumberGetValue(number, kCFNumberIntType, &value))

@@ -80,8 +80,8 @@ std::string ValueText(AAttribute* node)
 void PrintSubtree(AAttribute* node)
 {
     std::unique_ptr<trvutils::ADictionary> subtree(node->CopyToDictionary());
-    ACFRef<CFDataRef> xml = subtree->GetXML();
-    std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.Get())), stdout);
+    TRVCFOwner<CFDataRef> xml = subtree->GetXML();
+    std::fwrite(CFDataGetBytePtr(xml.get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.get())), stdout);
 }
 
 }  // namespace

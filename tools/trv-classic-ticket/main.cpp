@@ -42,11 +42,11 @@ void PrintTicket(classic::ATamselTicketUnique const& ticket)
     CFDictionaryRef dictionary = nullptr;
     if (PMTicketCreateDictionary(ticket.GetTicket(), &dictionary) != 0)
         throw classic::AQVInternalException("No job ticket", 0, nullptr);
-    ACFRef<CFDictionaryRef> const owned(dictionary);
-    ACFRef<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary));
+    TRVCFOwner<CFDictionaryRef> const owned(dictionary);
+    TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary));
     if (!xml)
         throw classic::AQVInternalException("The ticket is no property list", 0, nullptr);
-    std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.Get())), stdout);
+    std::fwrite(CFDataGetBytePtr(xml.get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.get())), stdout);
 }
 
 // A setting's value as text: its code string, or the engine value's code

@@ -4,10 +4,10 @@
 #include <devicestate/IDeviceStateParserFactory.h>
 #include <legacystatus/ClassicDeviceStateParserFactories.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,8 +23,9 @@ namespace {
 bool ToText(char const* bytes, AQVString& text)
 {
     size_t length = std::strlen(bytes);
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
-    text = AQVString(data.Get());
+    TRVCFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
+    text = AQVString(data.get());
     return length == 0 || !text.IsEmpty();
 }
 
@@ -51,8 +52,8 @@ int main(int argc, char** argv)
         factory->Release();
         ADictionary result;
         parser->Parse(status, result);
-        ACFRef<CFDataRef> xml = result.GetXML();
-        std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<size_t>(CFDataGetLength(xml.Get())), stdout);
+        TRVCFOwner<CFDataRef> xml = result.GetXML();
+        std::fwrite(CFDataGetBytePtr(xml.get()), 1, static_cast<size_t>(CFDataGetLength(xml.get())), stdout);
         return 0;
     } catch (AQVException const& e) {
         std::string message = e.GetMessage();

@@ -7,7 +7,7 @@
 #include <commandfilter/ADMFixtureConfiguration.h>
 #include <commandfilter/ADMFixtureRun.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     }
     if (text == nullptr)
         return Usage();
-    __CFOwner<CFDictionaryRef> fixture;
+    TRVCFOwner<CFDictionaryRef> fixture;
     if (fixturePath) {
         std::string error;
         *fixture.out() = ADMCopyFixture(fixturePath, error);
@@ -66,8 +66,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    __CFOwner<CFStringRef> expression(NewText(text));
-    __CFOwner<CFStringRef> list(elements ? NewText(elements) : nullptr);
+    TRVCFOwner<CFStringRef> expression(NewText(text));
+    TRVCFOwner<CFStringRef> list(elements ? NewText(elements) : nullptr);
     if (!expression || (elements && !list)) {
         std::fputs("trv-expr: the text is not UTF-8\n", stderr);
         return 1;

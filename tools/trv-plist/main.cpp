@@ -2,8 +2,8 @@
 // writes it to standard output as an XML property list, or binary with
 // --binary.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <fcntl.h>
@@ -24,12 +24,12 @@ std::string Reason(CFErrorRef error)
 {
     std::string text;
     if (error != nullptr) {
-        __CFOwner<CFDictionaryRef> info(CFErrorCopyUserInfo(error));
+        TRVCFOwner<CFDictionaryRef> info(CFErrorCopyUserInfo(error));
         auto detail = static_cast<CFTypeRef>(CFDictionaryGetValue(info.get(), kCFErrorDescriptionKey));
         if (detail != nullptr && CFGetTypeID(detail) == CFStringGetTypeID()) {
             text = cftext::CString(static_cast<CFStringRef>(detail));
         } else {
-            __CFOwner<CFStringRef> description(CFErrorCopyDescription(error));
+            TRVCFOwner<CFStringRef> description(CFErrorCopyDescription(error));
             text = cftext::CString(description.get());
         }
     }
@@ -98,16 +98,16 @@ int main(int argc, char** argv)
     std::vector<UInt8> bytes;
     if (!ReadFile(path, &bytes))
         return Fail(path, std::strerror(errno));
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreateWithBytesNoCopy(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()), kCFAllocatorNull));
-    __CFOwner<CFErrorRef> error;
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFErrorRef> error;
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, data.get(), kCFPropertyListImmutable, nullptr, error.out()));
     if (plist.get() == nullptr)
         return Fail(path, Reason(error.get()));
 
-    __CFOwner<CFErrorRef> writeError;
-    __CFOwner<CFDataRef> out(CFPropertyListCreateData(nullptr, plist.get(), format, 0, writeError.out()));
+    TRVCFOwner<CFErrorRef> writeError;
+    TRVCFOwner<CFDataRef> out(CFPropertyListCreateData(nullptr, plist.get(), format, 0, writeError.out()));
     if (out.get() == nullptr)
         return Fail(path, Reason(writeError.get()));
     const auto length = static_cast<size_t>(CFDataGetLength(out.get()));

@@ -8,7 +8,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdio>
 #include <cstring>
@@ -61,8 +61,8 @@ int main(int argc, char** argv)
         return 2;
     }
     objc::AutoreleasePool pool;
-    __CFOwner<CFDictionaryRef> fixture(fixturePath ? Load(fixturePath) : nullptr);
-    __CFOwner<CFDictionaryRef> templ(Load(argv[first]));
+    TRVCFOwner<CFDictionaryRef> fixture(fixturePath ? Load(fixturePath) : nullptr);
+    TRVCFOwner<CFDictionaryRef> templ(Load(argv[first]));
     if ((fixturePath && !fixture) || !templ)
         return 1;
     CFTypeRef inputs = fixture ? CFDictionaryGetValue(fixture, CFSTR("InputParameters")) : nullptr;
@@ -73,10 +73,10 @@ int main(int argc, char** argv)
     if (keys.empty())
         keys = TemplateKeys(templ);
     for (const std::string& key : keys) {
-        __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
         std::printf("%s: %s\n", key.c_str(), name ? ADMShowValue(engine.templateValueForKey(name)).c_str() : "nil");
     }
-    __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
+    TRVCFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
     std::printf("errorInfo: %s\n", errors ? ADMShowValue(ADMValue::retained(errors.get())).c_str() : "none");
     return 0;
 }

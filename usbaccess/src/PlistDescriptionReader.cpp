@@ -2,11 +2,11 @@
 #include "DescriptionReaders.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <usb/BoundedFile.h>
 
 #include "Address.h"
-#include "CFOwner.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ namespace si {
 namespace {
 
 CFTypeRef Value(CFDictionaryRef dict, const char* key) {
-  __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
   return k ? CFDictionaryGetValue(dict, k.get()) : nullptr;
 }
 
@@ -236,8 +236,8 @@ int PlistDescriptionReader::ReadFile(const std::string& path) {
 
 int PlistDescriptionReader::ReadBytes(const std::uint8_t* bytes, std::size_t length) {
   if (length > kMaxDescriptionBytes) return -1;
-  __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
-  __CFOwner<CFPropertyListRef> plist(
+  TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
+  TRVCFOwner<CFPropertyListRef> plist(
       data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
   CFDictionaryRef root = Typed<CFDictionaryRef>(plist.get(), CFDictionaryGetTypeID());
   CFArrayRef devices = root ? Typed<CFArrayRef>(Value(root, "Device"), CFArrayGetTypeID()) : nullptr;

@@ -1,9 +1,8 @@
 #include "USBRequests.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DeviceID/DMDeviceID.h>
-
-#include "CFOwner.h"
 
 #include <vector>
 
@@ -63,7 +62,7 @@ Text CopyUSBStringDescriptor(trvusb::USBDeviceHandle& device, std::uint8_t index
   }
   while (!chars.empty() && chars.back() == 0)
     chars.pop_back();
-  __CFOwner<CFStringRef> text(CFStringCreateWithCharacters(nullptr, chars.data(), static_cast<CFIndex>(chars.size())));
+  TRVCFOwner<CFStringRef> text(CFStringCreateWithCharacters(nullptr, chars.data(), static_cast<CFIndex>(chars.size())));
   return CopyUTF8(text);
 }
 
@@ -76,18 +75,18 @@ bool HasUSBInterface(const trvusb::USBDeviceHandle& device, std::uint8_t interfa
 
 Text DeviceIDValue(const Text& deviceID, const char* key1, const char* key2) {
   if (!deviceID) return std::nullopt;
-  __CFOwner<CFStringRef> id(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(deviceID->data()),
-                                                    static_cast<CFIndex>(deviceID->size()), kCFStringEncodingUTF8,
-                                                    false));
+  TRVCFOwner<CFStringRef> id(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(deviceID->data()),
+                                                     static_cast<CFIndex>(deviceID->size()), kCFStringEncodingUTF8,
+                                                     false));
   if (!id) {
-    id = __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(deviceID->data()),
-                                                        static_cast<CFIndex>(deviceID->size()),
-                                                        kCFStringEncodingISOLatin1, false));
+    id = TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(deviceID->data()),
+                                                         static_cast<CFIndex>(deviceID->size()),
+                                                         kCFStringEncodingISOLatin1, false));
   }
-  __CFOwner<CFStringRef> k1(CFStringCreateWithCString(nullptr, key1, kCFStringEncodingUTF8));
-  __CFOwner<CFStringRef> k2(key2 ? CFStringCreateWithCString(nullptr, key2, kCFStringEncodingUTF8) : nullptr);
+  TRVCFOwner<CFStringRef> k1(CFStringCreateWithCString(nullptr, key1, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> k2(key2 ? CFStringCreateWithCString(nullptr, key2, kCFStringEncodingUTF8) : nullptr);
   if (!id) return std::nullopt;
-  __CFOwner<CFStringRef> value(DeviceIDCreateValueList(id, k1, k2));
+  TRVCFOwner<CFStringRef> value(DeviceIDCreateValueList(id, k1, k2));
   return CopyUTF8(value);
 }
 

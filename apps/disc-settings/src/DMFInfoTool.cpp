@@ -5,6 +5,7 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 
 #include <posix/ChildProgram.h>
 
-#include "CFOwner.h"
 #include "DiscSettings/DiscConstants.h"
 
 namespace discsettings {
@@ -87,13 +87,13 @@ std::optional<DMFDiameters> QueryDMFDiameters(const std::string& toolPath, const
     if (!output || output->empty())
         return std::nullopt;
 
-    __CFOwner<CFDictionaryRef> dictionary(CFPropertyListCreateDictionaryWithBytes(
+    TRVCFOwner<CFDictionaryRef> dictionary(CFPropertyListCreateDictionaryWithBytes(
         reinterpret_cast<const UInt8*>(output->data()), static_cast<CFIndex>(output->size()), nullptr));
     if (!dictionary)
         return std::nullopt;
-    __CFOwner<CFStringRef> innerKey(
+    TRVCFOwner<CFStringRef> innerKey(
         CFStringCreateWithCString(nullptr, kDMFStorageInnerDiameterKey, kCFStringEncodingUTF8));
-    __CFOwner<CFStringRef> outerKey(
+    TRVCFOwner<CFStringRef> outerKey(
         CFStringCreateWithCString(nullptr, kDMFStorageOuterDiameterKey, kCFStringEncodingUTF8));
     DMFDiameters diameters{NumberOf(CFDictionaryGetValue(dictionary, innerKey)),
                            NumberOf(CFDictionaryGetValue(dictionary, outerKey))};

@@ -5,6 +5,7 @@
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSFormatter.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscSettings/DiscImages.h>
 #include <DiscSettings/KLDNumberFormatter.h>
 #include <DiscSettings/TRVDiskPrintingView.h>
@@ -23,7 +24,6 @@
 
 #include <utility>
 
-#include "CFOwner.h"
 #include "DiscTask/KLDDiscPrintingToolThread.h"
 #include "DiscTask/KLDVarnholtPrinter.h"
 

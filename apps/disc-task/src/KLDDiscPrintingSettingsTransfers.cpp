@@ -6,6 +6,7 @@
 #include <AppKit/DelayedPerform.h>
 #include <AppKit/NSAlert.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscSettings/TRVDiskPrintingView.h>
 #include <KLDCommonLib/KLDConstants.h>
 
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <utility>
 
-#include "CFOwner.h"
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDDiscPrintingToolThread.h"
 #include "DiscTask/KLDProgressPanel.h"
@@ -26,11 +26,11 @@ namespace disctask {
 
 namespace {
 
-__CFOwner<CFStringRef> CFName(std::string_view name)
+TRVCFOwner<CFStringRef> CFName(std::string_view name)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                           static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 void StatusDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)

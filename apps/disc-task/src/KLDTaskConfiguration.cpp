@@ -7,14 +7,13 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QFile>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <vector>
-
-#include "CFOwner.h"
 
 namespace disctask {
 
@@ -69,7 +68,7 @@ QVariantMap PluginDescription(const QString& path, const QString& model, const Q
 {
     // Far more than a model's description of its task plug-ins holds.
     constexpr CFIndex kMaxDescriptionBytes = 16 * 1024 * 1024;
-    __CFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithFile(
+    TRVCFOwner<CFPropertyListRef> plist(CFPropertyListCreateWithFile(
         QFile::encodeName(path).constData(), kMaxDescriptionBytes, kCFPropertyListImmutable, nullptr));
     const QVariantMap models = VariantFromPropertyList(plist).toMap();
     for (const QVariant& entry : models.value(model).toMap().value(QStringLiteral("Plugins")).toList())

@@ -4,6 +4,7 @@
 // back, and the print channel after each transfer.
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscSettings/TRVDiskPrintingView.h>
 #include <KLDCommonLib/KLDConstants.h>
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include "CFOwner.h"
 
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDProgressPanel.h"
@@ -67,9 +66,9 @@ struct Page {
         });
         for (const auto name :
              {kld::kKLDCriticalTaskWillStartNotification, kld::kKLDCriticalTaskDidFinishNotification}) {
-            __CFOwner<CFStringRef> cfName(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                                  static_cast<CFIndex>(name.size()),
-                                                                  kCFStringEncodingUTF8, false));
+            TRVCFOwner<CFStringRef> cfName(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                                   static_cast<CFIndex>(name.size()),
+                                                                   kCFStringEncodingUTF8, false));
             CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, Posted, cfName, this,
                                             CFNotificationSuspensionBehaviorDeliverImmediately);
         }

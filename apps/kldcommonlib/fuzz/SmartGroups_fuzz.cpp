@@ -1,13 +1,13 @@
 // Stored smart groups (a property list as the user defaults hold it): read,
 // matched against devices, written and read again.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "CFOwner.h"
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 64 * 1024)
         return 0;
-    __CFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
     const auto groups = KLDSmartGroupsFromRecord(plist.get());
     const KLDDeviceInfo devices[] = {
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& device : devices)
             (void)KLDSmartGroup::deviceIsSuitableForRules(device, group->rules(), group->matchStyle());
     // What is written reads back as the same groups.
-    __CFOwner<CFArrayRef> written(KLDCreateSmartGroupsRecord(groups));
+    TRVCFOwner<CFArrayRef> written(KLDCreateSmartGroupsRecord(groups));
     if (Describe(KLDSmartGroupsFromRecord(written.get())) != Describe(groups))
         __builtin_trap();
     return 0;

@@ -1,6 +1,7 @@
 #include "KLDCommonLib/KLDCompanionApps.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDDesktopEntry.h"
 
@@ -272,7 +272,7 @@ std::vector<std::string> KLDCompanionApps::displayNames(const std::string& path)
         const auto text = ReadSmallFile(path + suffix);
         if (!text)
             continue;
-        __CFOwner<CFDictionaryRef> plist(CFPropertyListCreateDictionaryWithBytes(
+        TRVCFOwner<CFDictionaryRef> plist(CFPropertyListCreateDictionaryWithBytes(
             reinterpret_cast<const UInt8*>(text->data()), static_cast<CFIndex>(text->size()), nullptr));
         if (!plist)
             continue;

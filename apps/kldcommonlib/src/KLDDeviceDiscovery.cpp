@@ -3,11 +3,11 @@
 #include <Core/DMDataChannelFactory.h>
 #include <Core/DMServiceInfo.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <utility>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDConstants.h"
 
@@ -31,7 +31,7 @@ struct KLDDeviceDiscovery::Engine : ADMDiscoveryDelegate {
 
     Handler found;
     ADMDataChannelFactory* factory = nullptr;
-    __CFOwner<CFArrayRef> channels;
+    TRVCFOwner<CFArrayRef> channels;
     bool running = false;
 };
 
@@ -52,7 +52,7 @@ bool KLDDeviceDiscovery::start()
         engine_->factory = ADMDataChannelFactory::newDataChannelFactory();
         if (!engine_->factory)
             return false;
-        engine_->channels = __CFOwner<CFArrayRef>(engine_->factory->copySupportedChannelNames());
+        engine_->channels = TRVCFOwner<CFArrayRef>(engine_->factory->copySupportedChannelNames());
         engine_->factory->setDelegate(engine_.get());
         engine_->factory->scheduleInRunLoop(CFRunLoopGetMain(), kCFRunLoopCommonModes);
     }

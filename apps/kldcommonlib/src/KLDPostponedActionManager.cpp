@@ -1,9 +1,9 @@
 #include "KLDCommonLib/KLDPostponedActionManager.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Invocation.h>
 
-#include <CFOwner.h>
 #include <string_view>
 #include <utility>
 
@@ -21,13 +21,13 @@ CFStringRef NotificationName(std::string_view name)
 
 CFStringRef DoAllowChanges()
 {
-    static const __CFOwner<CFStringRef> name(NotificationName(kKLDControllerDoAllowChangesNotification));
+    static const TRVCFOwner<CFStringRef> name(NotificationName(kKLDControllerDoAllowChangesNotification));
     return name.get();
 }
 
 CFStringRef DoNotAllowChanges()
 {
-    static const __CFOwner<CFStringRef> name(NotificationName(kKLDControllerDoNotAllowChangesNotification));
+    static const TRVCFOwner<CFStringRef> name(NotificationName(kKLDControllerDoNotAllowChangesNotification));
     return name.get();
 }
 

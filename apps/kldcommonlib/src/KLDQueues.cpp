@@ -1,6 +1,7 @@
 #include "KLDCommonLib/KLDQueues.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <PrintCore/PrintCore.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 
 namespace kld {
@@ -21,7 +21,7 @@ class Printer {
 public:
     explicit Printer(const std::string& queue)
     {
-        __CFOwner<CFStringRef> id(CFStringCreateWithCString(nullptr, queue.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> id(CFStringCreateWithCString(nullptr, queue.c_str(), kCFStringEncodingUTF8));
         printer_ = id ? PMPrinterCreateFromPrinterID(id) : nullptr;
     }
     ~Printer()
@@ -42,7 +42,7 @@ private:
 std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
 {
     constexpr std::size_t kMaxPPDBytes = 4 * 1024 * 1024;
-    __CFOwner<CFURLRef> file;
+    TRVCFOwner<CFURLRef> file;
     if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
         return std::nullopt;
     char path[4096];
@@ -55,13 +55,13 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
         if (line.compare(0, 6, "*%XML:") == 0)
             xml.append(line, 6).push_back('\n');
     }
-    __CFOwner<CFDictionaryRef> outer(CFPropertyListCreateDictionaryWithBytes(
+    TRVCFOwner<CFDictionaryRef> outer(CFPropertyListCreateDictionaryWithBytes(
         reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()), nullptr));
     const CFTypeRef address = outer ? CFDictionaryGetValue(outer, CFSTR("PC WSItem Address")) : nullptr;
     if (!address || CFGetTypeID(address) != CFDataGetTypeID())
         return std::nullopt;
     const auto addressData = static_cast<CFDataRef>(address);
-    __CFOwner<CFDictionaryRef> inner(
+    TRVCFOwner<CFDictionaryRef> inner(
         CFPropertyListCreateDictionaryWithBytes(CFDataGetBytePtr(addressData), CFDataGetLength(addressData), nullptr));
     const CFStringRef uri = CFDictionaryGetString(inner, CFSTR("Printer URI"));
     if (!uri)
@@ -72,7 +72,7 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
 // The PPD's "*ModelName" value, without its quotes; empty without one.
 std::string ModelNameOfPPD(PMPrinter printer)
 {
-    __CFOwner<CFURLRef> file;
+    TRVCFOwner<CFURLRef> file;
     if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
         return {};
     char path[4096];
@@ -94,7 +94,7 @@ std::vector<std::string> SessionQueueIDs()
         return queues;
     CFArrayRef list = nullptr;
     if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
-        __CFOwner<CFArrayRef> owned(list);
+        TRVCFOwner<CFArrayRef> owned(list);
         for (CFIndex i = 0; i < std::min(CFArrayGetCount(list), kMaxQueues); ++i) {
             std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
             if (!queue.empty())
@@ -112,7 +112,7 @@ std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
     Printer printer(queue);
     if (!printer.get())
         return std::nullopt;
-    __CFOwner<CFURLRef> url;
+    TRVCFOwner<CFURLRef> url;
     if (PMPrinterCopyDeviceURI(printer.get(), url.out()) != kPMNoError)
         return std::nullopt;
     const std::string uri = cftext::CString(CFURLGetString(url));

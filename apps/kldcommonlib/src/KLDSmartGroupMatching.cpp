@@ -2,13 +2,13 @@
 // as the platform's strings; "ignoring case" is their case-insensitive
 // search.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "CFOwner.h"
 #include "KLDCommonLib/KLDSmartGroup.h"
 
 namespace kld {
@@ -29,9 +29,9 @@ Found FindIgnoringCase(const std::string& text, const std::string& value, bool b
     if (value.empty())
         return found;
     auto make = [](const std::string& s) {
-        return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(s.data()),
-                                                              static_cast<CFIndex>(s.size()), kCFStringEncodingUTF8,
-                                                              false));
+        return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(s.data()),
+                                                               static_cast<CFIndex>(s.size()), kCFStringEncodingUTF8,
+                                                               false));
     };
     const auto cfText = make(text);
     const auto cfValue = make(value);

@@ -1,11 +1,11 @@
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <string>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 
 namespace kld {
@@ -20,26 +20,26 @@ constexpr const char* kCriterion = "SmartGroupRuleCriterion";
 constexpr const char* kValueType = "SmartGroupRuleValueType";
 constexpr const char* kValue = "SmartGroupRuleValue";
 
-__CFOwner<CFStringRef> Text(const std::string& text)
+TRVCFOwner<CFStringRef> Text(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
-__CFOwner<CFStringRef> Key(const char* key)
+TRVCFOwner<CFStringRef> Key(const char* key)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
 }
 
-__CFOwner<CFNumberRef> Number(std::int32_t value)
+TRVCFOwner<CFNumberRef> Number(std::int32_t value)
 {
-    return __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
 }
 
-__CFOwner<CFMutableDictionaryRef> NewDictionary()
+TRVCFOwner<CFMutableDictionaryRef> NewDictionary()
 {
-    return __CFOwner<CFMutableDictionaryRef>(
+    return TRVCFOwner<CFMutableDictionaryRef>(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
@@ -98,9 +98,9 @@ CFDictionaryRef KLDCreateSmartGroupRuleRecord(const KLDSmartGroupRule& rule)
 
 CFDictionaryRef KLDCreateSmartGroupRecord(const KLDSmartGroup& group)
 {
-    __CFOwner<CFMutableArrayRef> rules(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> rules(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const auto& rule : group.rules()) {
-        __CFOwner<CFDictionaryRef> ruleRecord(KLDCreateSmartGroupRuleRecord(rule));
+        TRVCFOwner<CFDictionaryRef> ruleRecord(KLDCreateSmartGroupRuleRecord(rule));
         CFArrayAppendValue(rules, ruleRecord.get());
     }
     auto record = NewDictionary();
@@ -112,11 +112,11 @@ CFDictionaryRef KLDCreateSmartGroupRecord(const KLDSmartGroup& group)
 
 CFArrayRef KLDCreateSmartGroupsRecord(const std::vector<KLDSmartGroupRef>& groups)
 {
-    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const auto& group : groups) {
         if (!group)
             continue;
-        __CFOwner<CFDictionaryRef> record(KLDCreateSmartGroupRecord(*group));
+        TRVCFOwner<CFDictionaryRef> record(KLDCreateSmartGroupRecord(*group));
         CFArrayAppendValue(array, record.get());
     }
     return array.release();

@@ -1,27 +1,27 @@
 #include "KLDCommonLib/KLDSmartGroupsManager.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "CFOwner.h"
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
 namespace kld {
 
 namespace {
 
-__CFOwner<CFStringRef> ApplicationID(const std::string& id)
+TRVCFOwner<CFStringRef> ApplicationID(const std::string& id)
 {
     if (id.empty())
-        return __CFOwner<CFStringRef>::Retained(kCFPreferencesCurrentApplication);
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
+        return TRVCFOwner<CFStringRef>::Retained(kCFPreferencesCurrentApplication);
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
 }
 
-__CFOwner<CFStringRef> DefaultsKey()
+TRVCFOwner<CFStringRef> DefaultsKey()
 {
-    return __CFOwner<CFStringRef>(
+    return TRVCFOwner<CFStringRef>(
         CFStringCreateWithCString(nullptr, kKLDSmartGroupsDefaultsKey, kCFStringEncodingUTF8));
 }
 
@@ -30,7 +30,7 @@ __CFOwner<CFStringRef> DefaultsKey()
 KLDSmartGroupsManager::KLDSmartGroupsManager(std::string applicationID) : applicationID_(std::move(applicationID))
 {
     const auto id = ApplicationID(applicationID_);
-    const __CFOwner<CFPropertyListRef> stored(id ? CFPreferencesCopyAppValue(DefaultsKey(), id) : nullptr);
+    const TRVCFOwner<CFPropertyListRef> stored(id ? CFPreferencesCopyAppValue(DefaultsKey(), id) : nullptr);
     groups_ = KLDSmartGroupsFromRecord(stored.get());
 }
 
@@ -126,7 +126,7 @@ bool KLDSmartGroupsManager::serializeSmartGroups() const
     const auto id = ApplicationID(applicationID_);
     if (!id)
         return false;
-    const __CFOwner<CFArrayRef> record(KLDCreateSmartGroupsRecord(groups_));
+    const TRVCFOwner<CFArrayRef> record(KLDCreateSmartGroupsRecord(groups_));
     CFPreferencesSetAppValue(DefaultsKey(), record.get(), id);
     return CFPreferencesAppSynchronize(id);
 }

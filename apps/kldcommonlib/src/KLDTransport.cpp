@@ -6,8 +6,8 @@
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 #include <algorithm>
 #include <chrono>
@@ -61,7 +61,7 @@ public:
     void close() override { channel_->close(); }
     bool write(const void* bytes, std::size_t length, double seconds) override
     {
-        __CFOwner<CFDataRef> data(
+        TRVCFOwner<CFDataRef> data(
             CFDataCreate(nullptr, static_cast<const UInt8*>(bytes), static_cast<CFIndex>(length)));
         return data && channel_->writeData(data, seconds, nullptr);
     }
@@ -76,7 +76,7 @@ public:
             CFDictionaryRef failure = nullptr;
             const uint32_t n =
                 channel_->readDataToBuffer(bytes + got, 1, got == 0 ? seconds : kNextByteSeconds, &failure);
-            __CFOwner<CFDictionaryRef> error(failure);
+            TRVCFOwner<CFDictionaryRef> error(failure);
             if (n == 0)
                 return got == 0 && !IsTimeout(failure) ? -1 : static_cast<long>(got);
             got += n;
@@ -115,7 +115,7 @@ struct KLDTransport::Service {
         ADMDeviceBase* device = info->device();
         if (!device)
             return std::nullopt;
-        __CFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(seconds));
+        TRVCFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(seconds));
         std::optional<std::string> text = Text(id);
         if (text && !identified) {
             identified = true;
@@ -136,9 +136,9 @@ KLDTransport::~KLDTransport()
 
 bool KLDTransport::isURISupported(const std::string& uri)
 {
-    __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
-                                                        static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
-                                                        false));
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
+                                                         static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
+                                                         false));
     ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr);
     return static_cast<bool>(info);
 }
@@ -146,9 +146,9 @@ bool KLDTransport::isURISupported(const std::string& uri)
 std::shared_ptr<KLDTransport> KLDTransport::transportWithDeviceInfo(const KLDDeviceInfo& device)
 {
     const std::string uri = device.uri();
-    __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
-                                                        static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
-                                                        false));
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
+                                                         static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
+                                                         false));
     ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr);
     if (!info)
         return nullptr;
@@ -286,7 +286,7 @@ void KLDTransport::setReconnectTimeout(double seconds)
 
 void KLDTransport::setConnectionSettings(CFDictionaryRef settings)
 {
-    settings_ = __CFOwner<CFDictionaryRef>::Retained(settings);
+    settings_ = TRVCFOwner<CFDictionaryRef>::Retained(settings);
 }
 
 }  // namespace kld

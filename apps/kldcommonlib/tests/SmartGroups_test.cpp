@@ -1,4 +1,5 @@
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "CFOwner.h"
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDDeviceStatusImage.h"
@@ -183,9 +183,9 @@ std::string Describe(const std::vector<KLDSmartGroupRef>& groups)
 std::vector<KLDSmartGroupRef> ReadXML(const std::string& body)
 {
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     EXPECT_TRUE(plist) << body;
     return KLDSmartGroupsFromRecord(plist.get());
@@ -251,12 +251,12 @@ TEST(SmartGroupsTest, GroupsRoundTripThroughTheUserDefaults)
     ASSERT_FALSE(bytes.empty());
     // The stored connection rule keeps the text it held.
     EXPECT_NE(bytes.find("typed"), std::string::npos);
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(plist && CFGetTypeID(plist) == CFDictionaryGetTypeID());
-    __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, "SmartGroups", kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, "SmartGroups", kCFStringEncodingUTF8));
     EXPECT_EQ(Describe(KLDSmartGroupsFromRecord(CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), key))),
               expected);
     KLDSmartGroupsManager again(id);

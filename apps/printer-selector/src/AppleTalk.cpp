@@ -4,8 +4,8 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <algorithm>
@@ -53,17 +53,17 @@ std::optional<std::string> AddressText(const NbpEntity& record, const std::strin
     const std::optional<std::string> zone = EscapeForURL(record.zone);
     if (!zone)
         return std::nullopt;
-    __CFOwner<CFMutableDictionaryRef> dict(
+    TRVCFOwner<CFMutableDictionaryRef> dict(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, record.tuple.data(), static_cast<CFIndex>(record.tuple.size())));
-    __CFOwner<CFStringRef> location = CFText(record.zone);
-    __CFOwner<CFStringRef> uri = CFText("pap://" + escapedName + ":" + escapedType + "@" + *zone);
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, record.tuple.data(), static_cast<CFIndex>(record.tuple.size())));
+    TRVCFOwner<CFStringRef> location = CFText(record.zone);
+    TRVCFOwner<CFStringRef> uri = CFText("pap://" + escapedName + ":" + escapedType + "@" + *zone);
     if (!dict.get() || !data.get() || !location.get() || !uri.get())
         return std::nullopt;
     CFDictionarySetValue(dict.get(), CFSTR("Address"), data.get());
     CFDictionarySetValue(dict.get(), CFSTR("Location"), location.get());
     CFDictionarySetValue(dict.get(), CFSTR("Printer URI"), uri.get());
-    __CFOwner<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict.get()));
+    TRVCFOwner<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict.get()));
     if (!xml.get())
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())),
@@ -216,10 +216,10 @@ std::optional<std::string> QueueURI(const std::string& escapedName, const std::s
 
 std::optional<std::string> EscapeForURL(const std::string& text)
 {
-    __CFOwner<CFStringRef> cf = CFText(text);
+    TRVCFOwner<CFStringRef> cf = CFText(text);
     if (!cf.get())
         return std::nullopt;
-    __CFOwner<CFStringRef> escaped(
+    TRVCFOwner<CFStringRef> escaped(
         CFURLCreateStringByAddingPercentEscapes(nullptr, cf.get(), nullptr, nullptr, kCFStringEncodingUTF8));
     if (!escaped.get())
         return std::nullopt;

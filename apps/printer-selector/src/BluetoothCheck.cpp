@@ -2,8 +2,8 @@
 
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <unistd.h>
@@ -14,7 +14,7 @@ namespace selector {
 
 std::string BluetoothBackendPath()
 {
-    __CFOwner<CFPropertyListRef> value(
+    TRVCFOwner<CFPropertyListRef> value(
         CFPreferencesCopyAppValue(CFSTR("BluetoothBackendPath"), kCFPreferencesCurrentApplication));
     if (value.get() && CFGetTypeID(value.get()) == CFStringGetTypeID()) {
         std::string path;

@@ -7,8 +7,8 @@
 #include <CoreFoundation/CFPlugInCOM.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <dirent.h>
@@ -63,13 +63,13 @@ bool IsPrinterModuleBundle(CFPlugInRef plugIn)
 // The module's interface, or null; the plug-in and its instance stay.
 PrinterModuleInterface** MakeModule(const std::string& path)
 {
-    __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+    TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
     // The registry of plug-ins keeps its own reference.
-    __CFOwner<CFPlugInRef> plugIn(url ? CFPlugInCreate(nullptr, url.get()) : nullptr);
+    TRVCFOwner<CFPlugInRef> plugIn(url ? CFPlugInCreate(nullptr, url.get()) : nullptr);
     if (!plugIn || !IsPrinterModuleBundle(plugIn.get()))
         return nullptr;
-    __CFOwner<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(PrinterModuleType(), plugIn.get()));
+    TRVCFOwner<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(PrinterModuleType(), plugIn.get()));
     if (!factories || CFArrayGetCount(factories.get()) == 0)
         return nullptr;
     auto factory = static_cast<CFUUIDRef>(CFArrayGetValueAtIndex(factories.get(), 0));
@@ -105,7 +105,7 @@ void AppendEntries(PrinterModuleInterface** module, std::vector<DriverEntry>& en
     CFArrayRef answer = nullptr;
     if ((*module)->PrinterBrowserInfo(module, CFSTR("USB"), &answer) != 0 || !answer)
         return;
-    __CFOwner<CFArrayRef> list(answer);
+    TRVCFOwner<CFArrayRef> list(answer);
     if (CFGetTypeID(answer) != CFArrayGetTypeID())
         return;
     const CFIndex count = CFArrayGetCount(answer);

@@ -5,8 +5,8 @@
 #include <LaunchEvent/LaunchEvent.h>
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <algorithm>
@@ -46,9 +46,9 @@ std::optional<std::string> DeviceIDText(const std::optional<std::string>& answer
         return std::nullopt;
     if (launchevent::IsUTF8(bytes))
         return bytes;
-    __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                                        static_cast<CFIndex>(bytes.size()), kCFStringEncodingMacRoman,
-                                                        false));
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                                         static_cast<CFIndex>(bytes.size()), kCFStringEncodingMacRoman,
+                                                         false));
     std::string utf8;
     if (!text.get() || !cftext::UTF8(text.get(), utf8) || utf8.empty())
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "PrinterSelector/PrinterDict.h"
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <utility>
@@ -17,15 +17,15 @@ PrinterDict::PrinterDict(CFDictionaryRef dictionary) : dict_(dictionary)
 
 std::optional<PrinterDict> PrinterDict::FromTexts(std::initializer_list<std::pair<const char*, std::string>> texts)
 {
-    __CFOwner<CFMutableDictionaryRef> dict(
+    TRVCFOwner<CFMutableDictionaryRef> dict(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dict.get())
         return std::nullopt;
     for (const auto& [key, text] : texts) {
-        __CFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-        __CFOwner<CFStringRef> value(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                             static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                             false));
+        TRVCFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> value(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                              static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                              false));
         if (!cfKey.get() || !value.get())
             return std::nullopt;
         CFDictionarySetValue(dict.get(), cfKey.get(), value.get());
@@ -60,7 +60,7 @@ std::optional<std::string> PrinterDict::Text(const char* key) const
 {
     if (!dict_)
         return std::nullopt;
-    __CFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     const void* value = CFDictionaryGetValue(dict_, cfKey.get());
     if (!value || CFGetTypeID(value) != CFStringGetTypeID())
         return std::nullopt;

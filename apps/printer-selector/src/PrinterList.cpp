@@ -9,8 +9,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <LaunchEvent/LaunchEvent.h>
@@ -69,15 +69,15 @@ int IconOf(tolvast::PrinterAddress* address)
 // The host of a URL text, or nothing.
 std::optional<std::string> HostOf(const std::string& text)
 {
-    __CFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    TRVCFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
     if (!string.get())
         return std::nullopt;
-    __CFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, string.get(), nullptr));
+    TRVCFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, string.get(), nullptr));
     if (!url.get())
         return std::nullopt;
-    __CFOwner<CFStringRef> host(CFURLCopyHostName(url.get()));
+    TRVCFOwner<CFStringRef> host(CFURLCopyHostName(url.get()));
     if (!host.get())
         return std::nullopt;
     return cftext::UTF8(host.get());

@@ -4,8 +4,7 @@
 #include <Tolvast/MethodInvoker.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace selector {
 
@@ -47,13 +46,13 @@ void PrintQueueListMonitor::Run(bool synchronously)
         thread_.join();
     if (synchronously) {
         if (system_ && system_->queueListChanged()) {
-            __CFOwner<CFTypeRef> info(system_->getPrinterInfoDict());
+            TRVCFOwner<CFTypeRef> info(system_->getPrinterInfoDict());
             syncPost_(info.get());
         }
         return;
     }
     thread_ = std::thread([this] {
-        __CFOwner<CFTypeRef> info;
+        TRVCFOwner<CFTypeRef> info;
         if (system_ && system_->queueListChanged())
             *info.out() = system_->getPrinterInfoDict();
         mainThreadPost_(info.get());

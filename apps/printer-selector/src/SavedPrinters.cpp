@@ -3,8 +3,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <functional>
@@ -32,10 +32,10 @@ std::optional<std::string> TextOf(CFTypeRef value)
 // an array), changed by `edit` and stored back.
 void EditList(const std::function<void(CFMutableArrayRef)>& edit)
 {
-    __CFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kSavedKey, kCFPreferencesCurrentApplication));
-    __CFOwner<CFMutableArrayRef> list(value.get() && CFGetTypeID(value.get()) == CFArrayGetTypeID()
-                                          ? CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(value.get()))
-                                          : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kSavedKey, kCFPreferencesCurrentApplication));
+    TRVCFOwner<CFMutableArrayRef> list(value.get() && CFGetTypeID(value.get()) == CFArrayGetTypeID()
+                                           ? CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(value.get()))
+                                           : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!list.get())
         return;
     edit(list.get());
@@ -48,7 +48,7 @@ void EditList(const std::function<void(CFMutableArrayRef)>& edit)
 std::vector<std::optional<std::string>> PreferencesStore::Read()
 {
     std::vector<std::optional<std::string>> entries;
-    __CFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kSavedKey, kCFPreferencesCurrentApplication));
+    TRVCFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kSavedKey, kCFPreferencesCurrentApplication));
     if (!value.get() || CFGetTypeID(value.get()) != CFArrayGetTypeID())
         return entries;
     const auto list = static_cast<CFArrayRef>(value.get());
@@ -59,7 +59,7 @@ std::vector<std::optional<std::string>> PreferencesStore::Read()
 
 void PreferencesStore::Append(const std::string& address)
 {
-    __CFOwner<CFStringRef> text = CFText(address);
+    TRVCFOwner<CFStringRef> text = CFText(address);
     if (!text.get())
         return;
     EditList([&](CFMutableArrayRef list) { CFArrayAppendValue(list, text.get()); });
@@ -75,7 +75,7 @@ void PreferencesStore::RemoveAt(std::size_t index)
 
 void PreferencesStore::ReplaceAt(std::size_t index, const std::string& address)
 {
-    __CFOwner<CFStringRef> text = CFText(address);
+    TRVCFOwner<CFStringRef> text = CFText(address);
     if (!text.get())
         return;
     EditList([&](CFMutableArrayRef list) {
@@ -86,13 +86,13 @@ void PreferencesStore::ReplaceAt(std::size_t index, const std::string& address)
 
 std::optional<std::string> PreferencesStore::LastLaunched()
 {
-    __CFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kLastLaunchedKey, kCFPreferencesCurrentApplication));
+    TRVCFOwner<CFPropertyListRef> value(CFPreferencesCopyAppValue(kLastLaunchedKey, kCFPreferencesCurrentApplication));
     return TextOf(value.get());
 }
 
 void PreferencesStore::SetLastLaunched(const std::string& address)
 {
-    __CFOwner<CFStringRef> text = CFText(address);
+    TRVCFOwner<CFStringRef> text = CFText(address);
     if (!text.get())
         return;
     CFPreferencesSetAppValue(kLastLaunchedKey, text.get(), kCFPreferencesCurrentApplication);

@@ -3,8 +3,7 @@
 #define PRINTERSELECTOR_TEXTS_H
 
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,11 +12,11 @@
 namespace selector {
 
 // A CF string of UTF-8 text; null when the text is not UTF-8.
-inline __CFOwner<CFStringRef> CFText(const std::string& text)
+inline TRVCFOwner<CFStringRef> CFText(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 // ASCII letters in lower case.

@@ -8,8 +8,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -68,9 +68,9 @@ TEST_F(PrinterListTest, QueuesByProtocolThenSavedPrinters)
         {{"protocol", "ipp"}},  // no model: not supported
     });
     // Items that are not dictionaries are passed over as well.
-    __CFOwner<CFMutableArrayRef> mixed(CFArrayCreateMutableCopy(nullptr, 0, queues.get()));
+    TRVCFOwner<CFMutableArrayRef> mixed(CFArrayCreateMutableCopy(nullptr, 0, queues.get()));
     int number = 3;
-    __CFOwner<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &number));
+    TRVCFOwner<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &number));
     CFArrayAppendValue(mixed.get(), n.get());
     list.AddQueues(mixed.get());
     EXPECT_EQ(Names(), (std::vector<std::string>{"Upper/q", "Bonjour/q", "Net/q", "Saved USB", "Net"}));
@@ -146,7 +146,7 @@ TEST(ServiceNameInIPString, UpToTheFirstSuffixTried)
 // The print system answers its queues keyed by name: listed in name order.
 TEST_F(PrinterListTest, QueuesKeyedByNameComeInNameOrder)
 {
-    __CFOwner<CFMutableDictionaryRef> byName(
+    TRVCFOwner<CFMutableDictionaryRef> byName(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const Texts queues[] = {
         {{"protocol", "socket"}, {"name", "Zeta"}, {"model_name", "Disc 1"}, {"address", "10.0.0.9"}},
@@ -154,7 +154,8 @@ TEST_F(PrinterListTest, QueuesKeyedByNameComeInNameOrder)
         {{"protocol", "socket"}, {"name", "Mid"}, {"model_name", "Disc 1"}, {"address", "10.0.0.8"}},
     };
     for (const Texts& queue : queues) {
-        __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, queue.at("name").c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> key(
+            CFStringCreateWithCString(nullptr, queue.at("name").c_str(), kCFStringEncodingUTF8));
         CFDictionarySetValue(byName.get(), key.get(), Dict(queue).get());
     }
     list.AddQueues(byName.get());

@@ -2,8 +2,7 @@
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +12,21 @@
 namespace {
 
 // Queue name to an information dictionary holding that name.
-__CFOwner<CFDictionaryRef> Queues(std::initializer_list<const char*> names)
+TRVCFOwner<CFDictionaryRef> Queues(std::initializer_list<const char*> names)
 {
     CFMutableDictionaryRef queues =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     for (const char* name : names) {
-        __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
         const void* keys[] = {CFSTR("name")};
         const void* values[] = {key.get()};
-        __CFOwner<CFDictionaryRef> info(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
+        TRVCFOwner<CFDictionaryRef> info(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks));
         CFDictionarySetValue(queues, key.get(), info.get());
     }
     // A value that is no dictionary is no queue.
     CFDictionarySetValue(queues, CFSTR("broken"), CFSTR("text"));
-    return __CFOwner<CFDictionaryRef>(queues);
+    return TRVCFOwner<CFDictionaryRef>(queues);
 }
 
 TEST(PrintQueueMonitorManager, KeepsOneMonitorPerQueueOfTheLastUpdate)

@@ -8,8 +8,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <string>
@@ -19,25 +18,25 @@ namespace selector::test {
 
 using Texts = std::map<std::string, std::string>;
 
-inline __CFOwner<CFDictionaryRef> Dict(const Texts& texts)
+inline TRVCFOwner<CFDictionaryRef> Dict(const Texts& texts)
 {
-    __CFOwner<CFMutableDictionaryRef> dict(
+    TRVCFOwner<CFMutableDictionaryRef> dict(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     for (const auto& [key, value] : texts) {
-        __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
-        __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
         CFDictionarySetValue(dict.get(), k.get(), v.get());
     }
-    return __CFOwner<CFDictionaryRef>(dict.release());
+    return TRVCFOwner<CFDictionaryRef>(dict.release());
 }
 
 // A queue list: one dictionary a queue.
-inline __CFOwner<CFArrayRef> Queues(const std::vector<Texts>& queues)
+inline TRVCFOwner<CFArrayRef> Queues(const std::vector<Texts>& queues)
 {
-    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const Texts& q : queues)
         CFArrayAppendValue(array.get(), Dict(q).get());
-    return __CFOwner<CFArrayRef>(array.release());
+    return TRVCFOwner<CFArrayRef>(array.release());
 }
 
 inline PrinterDict Printer(const Texts& texts)

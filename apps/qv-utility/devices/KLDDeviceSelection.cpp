@@ -3,9 +3,9 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <utility>
 
@@ -51,11 +51,11 @@ CFArrayRef CreateSortDescriptorsList(const std::vector<KLDSortDescriptor>& descr
 {
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const KLDSortDescriptor& descriptor : descriptors) {
-        __CFOwner<CFStringRef> key(appkit::CreateCFString(QString::fromStdString(descriptor.key)));
+        TRVCFOwner<CFStringRef> key(appkit::CreateCFString(QString::fromStdString(descriptor.key)));
         const void* keys[] = {CFSTR("key"), CFSTR("ascending")};
         const void* values[] = {key.get(), descriptor.ascending ? kCFBooleanTrue : kCFBooleanFalse};
-        __CFOwner<CFDictionaryRef> entry(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                            &kCFTypeDictionaryValueCallBacks));
+        TRVCFOwner<CFDictionaryRef> entry(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                                             &kCFTypeDictionaryValueCallBacks));
         CFArrayAppendValue(list, entry);
     }
     return list;
@@ -83,7 +83,7 @@ void KLDDeviceSelection::startSelectionWithParameters(CFDictionaryRef)
         return;
     started_ = true;
     if (hooks_.defaults) {
-        __CFOwner<CFPropertyListRef> stored(hooks_.defaults->copyObjectForKey(kSortDescriptorsKey));
+        TRVCFOwner<CFPropertyListRef> stored(hooks_.defaults->copyObjectForKey(kSortDescriptorsKey));
         dataSource_.setSortDescriptors(ReadSortDescriptors(stored));
     }
     if (hooks_.queueDevices)
@@ -117,7 +117,7 @@ void KLDDeviceSelection::listDevices(const std::vector<KLDDeviceInfo>& devices)
 void KLDDeviceSelection::setSortDescriptors(std::vector<KLDSortDescriptor> descriptors)
 {
     if (hooks_.defaults) {
-        __CFOwner<CFArrayRef> list(CreateSortDescriptorsList(descriptors));
+        TRVCFOwner<CFArrayRef> list(CreateSortDescriptorsList(descriptors));
         hooks_.defaults->setObject(list, kSortDescriptorsKey);
     }
     dataSource_.setSortDescriptors(std::move(descriptors));

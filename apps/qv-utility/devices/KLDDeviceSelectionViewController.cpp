@@ -6,6 +6,7 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceStatusImage.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -17,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <CFOwner.h>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -34,9 +34,9 @@ namespace kld::utility {
 
 namespace {
 
-__CFOwner<CFStringRef> ListCFString(std::string_view text)
+TRVCFOwner<CFStringRef> ListCFString(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(
+    return TRVCFOwner<CFStringRef>(
         appkit::CreateCFString(QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
 }
 
@@ -297,11 +297,11 @@ void KLDDeviceSelectionViewController::postDidSelectDevice(const Selection& sele
     const void* object = utilityWindowController();
     if (!object)
         return;
-    __CFOwner<CFMutableDictionaryRef> userInfo;
+    TRVCFOwner<CFMutableDictionaryRef> userInfo;
     if (selection.device) {
-        userInfo = __CFOwner<CFMutableDictionaryRef>(
+        userInfo = TRVCFOwner<CFMutableDictionaryRef>(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        __CFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(*selection.device));
+        TRVCFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(*selection.device));
         CFDictionarySetValue(userInfo, ListCFString(kKLDDeviceUserInfoKey), record);
         if (!selection.smartGroup.empty())
             CFDictionarySetValue(userInfo, ListCFString(kKLDLaunchOptionSmartGroupNameKey),

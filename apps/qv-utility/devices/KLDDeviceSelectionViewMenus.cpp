@@ -9,6 +9,7 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceStatusImage.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <CFOwner.h>
 #include <functional>
 #include <memory>
 #include <string_view>

@@ -3,9 +3,9 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
 #include <optional>
 #include <string>
 
@@ -21,7 +21,7 @@ namespace {
 void DeviceSelectionViewDidSelectDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*,
                                         CFDictionaryRef userInfo)
 {
-    __CFOwner<CFStringRef> deviceKey(appkit::CreateCFString(QString::fromLatin1(kKLDDeviceUserInfoKey.data())));
+    TRVCFOwner<CFStringRef> deviceKey(appkit::CreateCFString(QString::fromLatin1(kKLDDeviceUserInfoKey.data())));
     const std::optional<KLDDeviceInfo> device =
         KLDDeviceOfRecordDictionary(userInfo ? CFDictionaryGetValue(userInfo, deviceKey) : nullptr);
     const void* group = userInfo ? CFDictionaryGetValue(userInfo, CFSTR("SmartGroupName")) : nullptr;
@@ -36,7 +36,7 @@ void DeviceSelectionViewDidSelectDevice(CFNotificationCenterRef, void* observer,
 
 void KLDObserveDeviceSelectionView(KLDUtilityWindowController* window)
 {
-    __CFOwner<CFStringRef> name(
+    TRVCFOwner<CFStringRef> name(
         appkit::CreateCFString(QString::fromLatin1(KLDDeviceSelectionViewController::kDidSelectDeviceNotification)));
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), window, DeviceSelectionViewDidSelectDevice,
                                     name, window, CFNotificationSuspensionBehaviorDeliverImmediately);

@@ -6,6 +6,7 @@
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDDeviceStatusImage.h>
 
 #include <QColor>
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <CFOwner.h>
 #include <chrono>
 #include <set>
 #include <utility>

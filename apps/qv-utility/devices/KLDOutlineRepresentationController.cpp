@@ -4,6 +4,7 @@
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDDeviceStatusImage.h>
 
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <CFOwner.h>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -487,7 +487,7 @@ void KLDOutlineRepresentationController::restoreRepresentationState()
     autosaved_ = true;
     appkit::SetOutlineAutosaveName(view_, model_.get(), this, QStringLiteral("DevicesOutlineRepresentationState"),
                                    defaults_);
-    __CFOwner<CFPropertyListRef> notFirst(defaults_->copyObjectForKey(CFSTR("NotFirstLaunch")));
+    TRVCFOwner<CFPropertyListRef> notFirst(defaults_->copyObjectForKey(CFSTR("NotFirstLaunch")));
     if (!notFirst) {
         expandItem(printers_);
         defaults_->setObject(kCFBooleanTrue, CFSTR("NotFirstLaunch"));

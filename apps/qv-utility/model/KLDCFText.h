@@ -3,8 +3,8 @@
 #define TRV_QVUTILITY_KLDCFTEXT_H
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 #include <string>
 #include <string_view>
@@ -12,11 +12,11 @@
 namespace kld::utility {
 
 // The text as a CF string (owned; null for bytes that are no UTF-8).
-inline __CFOwner<CFStringRef> KLDCFString(std::string_view text)
+inline TRVCFOwner<CFStringRef> KLDCFString(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 // A CF string's UTF-8 text ("" for none).

@@ -1,9 +1,8 @@
 #include "KLDConfig.h"
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
-
-#include <CFOwner.h>
 
 #include "KLDCFText.h"
 #include "KLDDictionaryFile.h"
@@ -24,7 +23,7 @@ CFDictionaryRef KLDCopyConfigurationForPrinterModel(CFDictionaryRef configuratio
 {
     if (!configurations || model.empty())
         return nullptr;
-    const __CFOwner<CFStringRef> name = KLDCFString(model);
+    const TRVCFOwner<CFStringRef> name = KLDCFString(model);
     const void* entry = CFDictionaryGetValue(configurations, name);
     if (!entry)
         return nullptr;

@@ -1,9 +1,9 @@
 #include "KLDConnectionNumber.h"
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
 #include <cstdint>
 
 namespace kld::utility {
@@ -16,7 +16,7 @@ CFNumberRef KLDCreateConnectionNumber(objc::Object* connection)
 
 objc::Object* KLDConnectionFromUserInfo(CFDictionaryRef info)
 {
-    __CFOwner<CFStringRef> key(CFStringCreateWithBytes(
+    TRVCFOwner<CFStringRef> key(CFStringCreateWithBytes(
         nullptr, reinterpret_cast<const UInt8*>(kKLDPrinterConnectionUserInfoKey.data()),
         static_cast<CFIndex>(kKLDPrinterConnectionUserInfoKey.size()), kCFStringEncodingUTF8, false));
     CFTypeRef value = info ? CFDictionaryGetValue(info, key) : nullptr;

@@ -3,9 +3,9 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
@@ -17,12 +17,12 @@ namespace kld::utility {
 
 namespace {
 
-__CFOwner<CFStringRef> NotificationText(std::string_view text)
+TRVCFOwner<CFStringRef> NotificationText(std::string_view text)
 {
     return KLDCFString(text);
 }
 
-__CFOwner<CFStringRef> DeviceSortName(const KLDDeviceInfo& device)
+TRVCFOwner<CFStringRef> DeviceSortName(const KLDDeviceInfo& device)
 {
     return KLDCFString(device.name().empty() ? device.uri() : device.name());
 }
@@ -31,7 +31,7 @@ __CFOwner<CFStringRef> DeviceSortName(const KLDDeviceInfo& device)
 // comes first.
 int CompareSortNames(const KLDDeviceInfo& a, const KLDDeviceInfo& b)
 {
-    const __CFOwner<CFStringRef> first = DeviceSortName(a), second = DeviceSortName(b);
+    const TRVCFOwner<CFStringRef> first = DeviceSortName(a), second = DeviceSortName(b);
     if (!first || !second)
         return static_cast<int>(bool(first)) - static_cast<int>(bool(second));
     return static_cast<int>(CFStringCompare(first, second, kCFCompareCaseInsensitive));
@@ -136,8 +136,8 @@ void KLDDeviceDataSource::sort()
 
 void KLDDeviceDataSource::postDevice(const char* name, const KLDDeviceInfo& device)
 {
-    __CFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(device));
-    __CFOwner<CFMutableDictionaryRef> userInfo(
+    TRVCFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(device));
+    TRVCFOwner<CFMutableDictionaryRef> userInfo(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(userInfo, NotificationText(kKLDDeviceUserInfoKey), record);
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), NotificationText(name), this, userInfo,

@@ -1,9 +1,9 @@
 #include "KLDDeviceDataSourceNotifications.h"
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <string_view>
 #include <vector>

@@ -3,10 +3,10 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <limits.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 namespace kld::utility {
@@ -16,11 +16,11 @@ CFDictionaryRef KLDCopyDictionaryFile(const std::string& path, const KLDDictiona
     CFErrorRef rawError = nullptr;
     CFDictionaryRef dictionary = CFPropertyListCreateDictionaryWithFile(
         path.c_str(), static_cast<CFIndex>(kKLDMaxDictionaryFileBytes), &rawError);
-    const __CFOwner<CFErrorRef> error(rawError);
+    const TRVCFOwner<CFErrorRef> error(rawError);
     if (dictionary)
         return dictionary;
     if (error && CFErrorGetCode(error) == kCFPropertyListReadStreamError) {
-        const __CFOwner<CFStringRef> reason(CFErrorCopyDescription(error));
+        const TRVCFOwner<CFStringRef> reason(CFErrorCopyDescription(error));
         std::string text;
         cftext::UTF8(reason, text);
         KLDLog("%s: %s (%s)", texts.subject, texts.missing, text.c_str());
@@ -35,10 +35,10 @@ std::string KLDResourcePath(CFBundleRef bundle, const char* name, const char* ty
     CFBundleRef chosen = bundle ? bundle : CFBundleGetMainBundle();
     if (!chosen || !name || !*name)
         return {};
-    const __CFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
-    const __CFOwner<CFStringRef> cfType(type && *type ? CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8)
-                                                      : nullptr);
-    const __CFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
+    const TRVCFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+    const TRVCFOwner<CFStringRef> cfType(type && *type ? CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8)
+                                                       : nullptr);
+    const TRVCFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
     char path[PATH_MAX];
     if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return {};

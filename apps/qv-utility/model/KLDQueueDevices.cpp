@@ -2,7 +2,7 @@
 
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@ bool IsServed(CFDictionaryRef configurations, std::string_view model)
 {
     if (model.empty())
         return false;
-    const __CFOwner<CFStringRef> key = KLDCFString(model);
+    const TRVCFOwner<CFStringRef> key = KLDCFString(model);
     const void* entry = key ? CFDictionaryGetValue(configurations, key) : nullptr;
     return entry && CFGetTypeID(entry) == CFDictionaryGetTypeID();
 }

@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     appkit::NSApplication& shared = appkit::NSApplication::sharedApplication();
-    __CFOwner<CFDictionaryRef> schema(KLDCopyControllersSchema(nullptr));
+    TRVCFOwner<CFDictionaryRef> schema(KLDCopyControllersSchema(nullptr));
     KLDApplicationEnvironment environment = KLDSystemEnvironment();
     environment.controllersSchema = schema.get();
     KLDAppleEventListener listener(KLDSystemQueueLookup());

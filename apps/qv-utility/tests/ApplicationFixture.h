@@ -20,6 +20,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -37,7 +38,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
-#include <CFOwner.h>
 #include <string>
 #include <vector>
 
@@ -85,7 +85,7 @@ OBJC_REGISTER_CLASS(gCuedTask,
 inline CFDictionaryRef CreatePlist(const std::string& xml)
 {
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + xml + "</plist>";
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
     return static_cast<CFDictionaryRef>(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
@@ -127,8 +127,8 @@ struct Fixture {
     std::vector<bool> replies;
     std::vector<std::string> log;
     appkit::NSUserDefaults defaults;
-    __CFOwner<CFDictionaryRef> schema{CreatePlist(kSchema)};
-    __CFOwner<CFDictionaryRef> links{
+    TRVCFOwner<CFDictionaryRef> schema{CreatePlist(kSchema)};
+    TRVCFOwner<CFDictionaryRef> links{
         CreatePlist("<dict><key>kKLDSupportURLKey</key><string>/support.html</string>"
                     "<key>kKLDRecycleURLKey</key><string>file:///usr/share/doc/recycling.html</string></dict>")};
     std::vector<std::string> opened;
@@ -141,7 +141,7 @@ struct Fixture {
             QStringLiteral("test.qvutility.%1.%2").arg(QCoreApplication::applicationPid()).arg(++serial));
     }
 
-    Fixture() : defaults(__CFOwner<CFStringRef>(Domain()).get()), controller(Environment())
+    Fixture() : defaults(TRVCFOwner<CFStringRef>(Domain()).get()), controller(Environment())
     {
         QDir(folder.path()).mkpath("TRVPU Plugins/DMF.transport");
         QDir(folder.path()).mkpath("TRVPU Plugins/DMF.discovery");
@@ -182,19 +182,19 @@ struct Fixture {
 
     void set(const char* key, const std::string& xml)
     {
-        __CFOwner<CFPropertyListRef> value(CreatePlist(xml));
-        __CFOwner<CFStringRef> name(appkit::CreateCFString(key));
+        TRVCFOwner<CFPropertyListRef> value(CreatePlist(xml));
+        TRVCFOwner<CFStringRef> name(appkit::CreateCFString(key));
         defaults.setObject(value, name);
     }
-    __CFOwner<CFPropertyListRef> get(const char* key)
+    TRVCFOwner<CFPropertyListRef> get(const char* key)
     {
-        __CFOwner<CFStringRef> name(appkit::CreateCFString(key));
-        return __CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(name));
+        TRVCFOwner<CFStringRef> name(appkit::CreateCFString(key));
+        return TRVCFOwner<CFPropertyListRef>(defaults.copyObjectForKey(name));
     }
     // A text default, "(none)" when it is none.
     std::string text(const char* key)
     {
-        __CFOwner<CFPropertyListRef> value = get(key);
+        TRVCFOwner<CFPropertyListRef> value = get(key);
         return value && CFGetTypeID(value) == CFStringGetTypeID()
             ? appkit::ToQString(static_cast<CFStringRef>(value.get())).toStdString()
             : "(none)";

@@ -138,7 +138,7 @@ TEST(ApplicationTest, SavedWindowsAndSettings)
     withDevice->startSelectingDevice(Device("Disc"), {}, "Office");
     f.controller.runUtilityWindowWithSettings(nullptr);
     f.controller.saveOpenedWindows();
-    __CFOwner<CFPropertyListRef> saved = f.get("openedWindows4");
+    TRVCFOwner<CFPropertyListRef> saved = f.get("openedWindows4");
     ASSERT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(saved.get())), 1);
     auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(saved.get()), 0));
     auto device = static_cast<CFDictionaryRef>(CFDictionaryGetValue(entry, CFSTR("windowDevice")));
@@ -163,7 +163,7 @@ TEST(ApplicationTest, SavedWindowsAndSettings)
         {"<dict><key>isToolbarVisible</key><true/></dict>", false},
     };
     for (const auto& row : rows) {
-        __CFOwner<CFDictionaryRef> record(CreatePlist(row.record));
+        TRVCFOwner<CFDictionaryRef> record(CreatePlist(row.record));
         withDevice->settings().applySettings(record);
         EXPECT_EQ(withDevice->toolbar()->isHidden(), row.toolbarHidden) << row.record;
     }
@@ -285,9 +285,9 @@ TEST(ApplicationTest, AWindowFollowsItsDevicesQueueIncompatibleTasksAndNewUri)
     ASSERT_TRUE(window->printerConnection());
     CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
     const auto post = [&](std::string_view name, const void* object, const std::string& xml) {
-        __CFOwner<CFDictionaryRef> userInfo(xml.empty() ? nullptr : CreatePlist(xml));
+        TRVCFOwner<CFDictionaryRef> userInfo(xml.empty() ? nullptr : CreatePlist(xml));
         CFNotificationCenterPostNotification(
-            center, __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromUtf8(name))), object, userInfo, true);
+            center, TRVCFOwner<CFStringRef>(appkit::CreateCFString(QString::fromUtf8(name))), object, userInfo, true);
     };
     const auto queueOf = [](const char* name, const char* queue) {
         return "<dict><key>KLDDeviceUserInfoKey</key><dict><key>KLDDeviceInfoURIKey</key><string>" + Uri(name) +

@@ -7,6 +7,7 @@
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <CFOwner.h>
 #include <functional>
 #include <string>
 
@@ -30,7 +30,7 @@ struct Palette {
     QApplication& application = TestApplication();
     QTemporaryDir folder;
     appkit::NSUserDefaults defaults{
-        __CFOwner<CFStringRef>(
+        TRVCFOwner<CFStringRef>(
             appkit::CreateCFString(QStringLiteral("test.companionpalette.%1").arg(QCoreApplication::applicationPid())))
             .get()};
     int terminated = 0, alerts = 0;

@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <CFOwner.h>
 #include <string>
 #include <vector>
 
@@ -124,12 +124,12 @@ struct Window {
         file.open(QIODevice::WriteOnly);
         file.write(plist.data(), static_cast<qint64>(plist.size()));
         file.close();
-        __CFOwner<CFDictionaryRef> schema(KLDCopyControllersSchemaAtPath(path));
+        TRVCFOwner<CFDictionaryRef> schema(KLDCopyControllersSchemaAtPath(path));
         content.resize(width, height);
         content.show();
         if (schema) {
             const void* element = schema.get();
-            __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
+            TRVCFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
             root.reset(KLDInstallRootController(descriptions, &content, &host));
         }
         QApplication::processEvents();

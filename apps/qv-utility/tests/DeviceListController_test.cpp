@@ -11,6 +11,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDebugReport.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -28,7 +29,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <CFOwner.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +69,7 @@ struct ListStubTransport : KLDTransport {
 CFPropertyListRef ListPlist(const std::string& xml)
 {
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + xml + "</plist>";
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
     return CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
 }
@@ -103,12 +103,12 @@ struct ListRun {
     QTemporaryDir folder;
     std::string domain;
     appkit::NSUserDefaults defaults;
-    __CFOwner<CFDictionaryRef> schema{static_cast<CFDictionaryRef>(ListPlist(kListSchema))};
+    TRVCFOwner<CFDictionaryRef> schema{static_cast<CFDictionaryRef>(ListPlist(kListSchema))};
     KLDApplicationController controller;
 
     explicit ListRun(std::string name = ListNewDomain())
         : domain(std::move(name)),
-          defaults(__CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(domain))).get()),
+          defaults(TRVCFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(domain))).get()),
           controller(Environment())
     {
     }
@@ -328,7 +328,7 @@ TEST(DeviceListTest, RowsTheListSelectsItselfAreNotAnnouncedToTheWindow)
     KLDOutlineRepresentationController* outline = list->representation();
     int announced = 0;
     CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
-    __CFOwner<CFStringRef> name(
+    TRVCFOwner<CFStringRef> name(
         appkit::CreateCFString(QString::fromLatin1(KLDDeviceSelectionViewController::kDidSelectDeviceNotification)));
     CFNotificationCenterAddObserver(
         center, &announced,

@@ -8,10 +8,10 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QCoreApplication>
 
-#include <CFOwner.h>
 #include <vector>
 
 #include "KLDDeviceSelection.h"
@@ -24,7 +24,7 @@ namespace {
 TEST(DeviceListTest, TheSortDescriptorsPersistAndStoredOnesOfWrongTypesAreLeftOut)
 {
     TestApplication();
-    appkit::NSUserDefaults defaults(__CFOwner<CFStringRef>(appkit::CreateCFString(
+    appkit::NSUserDefaults defaults(TRVCFOwner<CFStringRef>(appkit::CreateCFString(
         QStringLiteral("test.qvutility.devicelist.%1").arg(QCoreApplication::applicationPid()))));
     KLDDeviceSelectionHooks hooks;
     hooks.defaults = &defaults;
@@ -40,16 +40,16 @@ TEST(DeviceListTest, TheSortDescriptorsPersistAndStoredOnesOfWrongTypesAreLeftOu
 
     // A list whose first entry is no descriptor, and then no list at all.
     const int one = 1;
-    __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &one));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &one));
     const void* keys[] = {CFSTR("key"), CFSTR("ascending")};
     const void* wrongValues[] = {CFSTR("name"), number.get()};
     const void* rightValues[] = {CFSTR("name"), kCFBooleanFalse};
-    __CFOwner<CFDictionaryRef> wrong(CFDictionaryCreate(nullptr, keys, wrongValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                        &kCFTypeDictionaryValueCallBacks));
-    __CFOwner<CFDictionaryRef> right(CFDictionaryCreate(nullptr, keys, rightValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                        &kCFTypeDictionaryValueCallBacks));
+    TRVCFOwner<CFDictionaryRef> wrong(CFDictionaryCreate(nullptr, keys, wrongValues, 2, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks));
+    TRVCFOwner<CFDictionaryRef> right(CFDictionaryCreate(nullptr, keys, rightValues, 2, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks));
     const void* entries[] = {wrong.get(), number.get(), right.get()};
-    __CFOwner<CFArrayRef> stored(CFArrayCreate(nullptr, entries, 3, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFArrayRef> stored(CFArrayCreate(nullptr, entries, 3, &kCFTypeArrayCallBacks));
     defaults.setObject(stored, CFSTR("KLDDeviceListSortDescriptors"));
     KLDDeviceSelection mixed(hooks);
     mixed.startSelectionWithParameters();

@@ -16,6 +16,7 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -47,7 +48,6 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
-#include <CFOwner.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -106,9 +106,9 @@ struct Fixture {
     testsupport::TempFolder folder;
     // With the application's controllers (the tasks pane and its status
     // strip) when a schema is given.
-    __CFOwner<CFDictionaryRef> schema;
+    TRVCFOwner<CFDictionaryRef> schema;
     appkit::NSUserDefaults defaults;
-    __CFOwner<CFDictionaryRef> configurations{
+    TRVCFOwner<CFDictionaryRef> configurations{
         KLDCopyModelConfigurationsAtPath(testsupport::SourcePath("data/Utility/ModelConfigurations.plist"))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
@@ -119,7 +119,7 @@ struct Fixture {
         : schema(schemaPath
                      ? KLDCopyControllersSchemaAtPath(QString::fromStdString(testsupport::SourcePath(schemaPath)))
                      : nullptr),
-          defaults(__CFOwner<CFStringRef>(
+          defaults(TRVCFOwner<CFStringRef>(
                        appkit::CreateCFString(
                            QStringLiteral("test.qvutility.lost.%1").arg(QCoreApplication::applicationPid())))
                        .get()),
@@ -176,7 +176,7 @@ struct Fixture {
         for (const char* name :
              {"KLDDeviceDidReconnectNotification", "KLDUtilityWindowControllerDidSelectDeviceNotification"})
             CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &notifications, Count,
-                                            __CFOwner<CFStringRef>(appkit::CreateCFString(name)), window,
+                                            TRVCFOwner<CFStringRef>(appkit::CreateCFString(name)), window,
                                             CFNotificationSuspensionBehaviorDeliverImmediately);
         bool silent = false;
         for (int i = 0; i < 10 && !silent; ++i)
@@ -305,7 +305,7 @@ struct TasksWindow {
                                "<key>CFBundleIdentifier</key><string>test.qvutility.tasks</string>"
                                "<key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>\n");
         const std::string path = f.folder / "Utility.app";
-        __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
             nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
         application.reset(CFBundleCreate(nullptr, url));
         device = *KLDDeviceInfo::deviceInfoWithDictionary(
@@ -320,7 +320,7 @@ struct TasksWindow {
             host->setPlugins(KLDTaskPlugins(application));
     }
 
-    __CFOwner<CFBundleRef> application;
+    TRVCFOwner<CFBundleRef> application;
     KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithURI("-");
     KLDUtilityWindowController* window = nullptr;
     KLDTasksHostController* host = nullptr;

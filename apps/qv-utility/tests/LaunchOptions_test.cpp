@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <CFOwner.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -70,9 +70,9 @@ void CountSelection(CFNotificationCenterRef, void* observer, CFStringRef, const 
 TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
 {
     TestApplication();
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kConfiguration),
-                                           static_cast<CFIndex>(std::strlen(kConfiguration))));
-    __CFOwner<CFPropertyListRef> configuration(
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kConfiguration),
+                                            static_cast<CFIndex>(std::strlen(kConfiguration))));
+    TRVCFOwner<CFPropertyListRef> configuration(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(configuration);
     KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));

@@ -12,6 +12,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
-#include <CFOwner.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,23 +38,23 @@ constexpr const char* kScenario =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
     "<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:S1;</string></dict></plist>\n";
 
-__CFOwner<CFStringRef> Text(const std::string& text)
+TRVCFOwner<CFStringRef> Text(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
+    return TRVCFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
 }
 
 // An "openedWindows4" entry of a window that showed the device of `uri`.
-__CFOwner<CFDictionaryRef> SavedWindow(const std::string& uri)
+TRVCFOwner<CFDictionaryRef> SavedWindow(const std::string& uri)
 {
     const void* deviceKey = Text(std::string(kKLDDeviceInfoURIKey)).release();
     const void* deviceValue = Text(uri).release();
-    __CFOwner<CFDictionaryRef> device(CFDictionaryCreate(
+    TRVCFOwner<CFDictionaryRef> device(CFDictionaryCreate(
         nullptr, &deviceKey, &deviceValue, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFRelease(deviceKey);
     CFRelease(deviceValue);
     const void* key = CFSTR("windowDevice");
     const void* value = device.get();
-    return __CFOwner<CFDictionaryRef>(
+    return TRVCFOwner<CFDictionaryRef>(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
@@ -89,9 +89,9 @@ TEST(DeviceSelectionTest, QueuesAndDiscoveredDevicesAreListedAndTheLastWindowsCo
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder / (std::string("TRVPU Plugins/") + package))));
     appkit::NSUserDefaults defaults(Text("test.qvutility.selection." + std::to_string(getpid())));
     defaults.setObject(CFSTR("openLastSession"), CFSTR("postLaunchAction"));
-    __CFOwner<CFDictionaryRef> first(SavedWindow(queued.uri())), second(SavedWindow(found.uri()));
+    TRVCFOwner<CFDictionaryRef> first(SavedWindow(queued.uri())), second(SavedWindow(found.uri()));
     const void* entries[] = {first.get(), second.get()};
-    __CFOwner<CFArrayRef> opened(CFArrayCreate(nullptr, entries, 2, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFArrayRef> opened(CFArrayCreate(nullptr, entries, 2, &kCFTypeArrayCallBacks));
     defaults.setObject(opened, CFSTR("openedWindows4"));
 
     KLDApplicationEnvironment environment;
@@ -104,7 +104,7 @@ TEST(DeviceSelectionTest, QueuesAndDiscoveredDevicesAreListedAndTheLastWindowsCo
     environment.terminate = [] {};
     environment.replyToApplicationShouldTerminate = [](bool) {};
     environment.defaults = &defaults;
-    __CFOwner<CFDictionaryRef> configurations(
+    TRVCFOwner<CFDictionaryRef> configurations(
         KLDCopyModelConfigurationsAtPath(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")));
     environment.deviceSelection = KLDSystemDeviceSelection(configurations);
     environment.deviceSelection.checkInterval = 0.2;

@@ -9,11 +9,10 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 
 #include <testsupport/TreePaths.h>
-
-#include <CFOwner.h>
 
 #include <fstream>
 #include <iterator>
@@ -30,16 +29,16 @@ std::string Text(CFStringRef s)
     return s && CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
 }
 
-__CFOwner<CFStringRef> String(const std::string& text)
+TRVCFOwner<CFStringRef> String(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
 }
 
 // The text of the key in the bundle's "Localizable" table; "(none)" when
 // the table has no entry for it.
 std::string LookUp(CFBundleRef bundle, const std::string& key)
 {
-    __CFOwner<CFStringRef> text(
+    TRVCFOwner<CFStringRef> text(
         CFBundleCopyLocalizedString(bundle, String(key), CFSTR("(none)"), CFSTR("Localizable")));
     return Text(text);
 }
@@ -79,9 +78,9 @@ const char* const kKeys[] = {
 
 TEST(UtilityStrings, EveryKeyTheWindowsAskForHasItsText)
 {
-    __CFOwner<CFURLRef> folder(CFURLCreateWithFileSystemPath(
+    TRVCFOwner<CFURLRef> folder(CFURLCreateWithFileSystemPath(
         nullptr, String(testsupport::BuildPath(TRV_UTILITY_RESOURCES)), kCFURLPOSIXPathStyle, true));
-    __CFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, folder));
+    TRVCFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, folder));
     ASSERT_TRUE(bundle);
 
     std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
@@ -100,9 +99,9 @@ TEST(UtilityStrings, EveryKeyTheWindowsAskForHasItsText)
     // application's table gives each of them as that library's table has it.
     std::ifstream file(testsupport::SourcePath(TRV_EDITOR_STRINGS), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
-    __CFOwner<CFPropertyListRef> editor(
+    TRVCFOwner<CFPropertyListRef> editor(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(editor && CFGetTypeID(editor) == CFDictionaryGetTypeID());
     auto table = static_cast<CFDictionaryRef>(editor.get());

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFPropertyListFile.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -87,7 +87,7 @@ std::optional<KLDCompanionConfig> KLDAppManagerWindowController::configFromBundl
     const QString path = appkit::PathForResource(QStringLiteral("qvApp"), QStringLiteral("plist"));
     if (path.isEmpty())
         return std::nullopt;
-    __CFOwner<CFDictionaryRef> resource(
+    TRVCFOwner<CFDictionaryRef> resource(
         CFPropertyListCreateDictionaryWithFile(QFile::encodeName(path).constData(), kMaxResourceBytes, nullptr));
     if (!resource) {
         KLDLog("The companion applications' list (qvApp) is unreadable");

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceDiscovery.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -25,7 +26,6 @@
 
 #include <sys/statvfs.h>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <string>
 
@@ -43,9 +43,9 @@ namespace {
 constexpr CFIndex kMaxRestoredWindows = 32;
 constexpr long long kMinimumFreeSize = 5'000'000;
 
-__CFOwner<CFStringRef> CFText(const std::string& text)
+TRVCFOwner<CFStringRef> CFText(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
+    return TRVCFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
 }
 
 // A device record from a saved dictionary: its text values only.
@@ -113,7 +113,7 @@ void QueueIsDeletedForDevice(CFNotificationCenterRef, void* observer, CFStringRe
 
 KLDDeviceSelectionHooks KLDSystemDeviceSelection(CFDictionaryRef configurations)
 {
-    auto held = std::make_shared<__CFOwner<CFDictionaryRef>>(
+    auto held = std::make_shared<TRVCFOwner<CFDictionaryRef>>(
         configurations ? static_cast<CFDictionaryRef>(CFRetain(configurations)) : nullptr);
     KLDDeviceSelectionHooks hooks;
     hooks.makeTransport = [](const KLDDeviceInfo& device) { return KLDTransport::transportWithDeviceInfo(device); };
@@ -177,7 +177,7 @@ KLDApplicationEnvironment KLDSystemEnvironment()
     };
     environment.defaults = &appkit::NSUserDefaults::standardUserDefaults();
     environment.deviceSelection =
-        KLDSystemDeviceSelection(__CFOwner<CFDictionaryRef>(KLDCopyModelConfigurations(nullptr)).get());
+        KLDSystemDeviceSelection(TRVCFOwner<CFDictionaryRef>(KLDCopyModelConfigurations(nullptr)).get());
     environment.companions = KLDAppManagerWindowController::configFromBundle();
     return environment;
 }
@@ -319,11 +319,11 @@ void KLDApplicationController::launchTimerCallback()
 {
     launchTimer_.invalidate();
     appkit::NSUserDefaults& defaults = *environment_.defaults;
-    __CFOwner<CFPropertyListRef> action(defaults.copyObjectForKey(CFSTR("postLaunchAction")));
+    TRVCFOwner<CFPropertyListRef> action(defaults.copyObjectForKey(CFSTR("postLaunchAction")));
     const bool lastSession =
         action && CFGetTypeID(action) == CFStringGetTypeID() && CFEqual(action, CFSTR("openLastSession"));
     if (lastSession) {
-        __CFOwner<CFPropertyListRef> saved(defaults.copyObjectForKey(CFSTR("openedWindows4")));
+        TRVCFOwner<CFPropertyListRef> saved(defaults.copyObjectForKey(CFSTR("openedWindows4")));
         CFIndex count = 0;
         if (saved && CFGetTypeID(saved) == CFArrayGetTypeID()) {
             auto entries = static_cast<CFArrayRef>(saved.get());
@@ -402,9 +402,9 @@ void KLDApplicationController::queryToReopenApplication()
 
 KLDUtilityWindowController* KLDApplicationController::createUtilityWindowWithSettings(CFDictionaryRef settings)
 {
-    __CFOwner<CFPropertyListRef> last;
+    TRVCFOwner<CFPropertyListRef> last;
     if (!settings) {
-        last = __CFOwner<CFPropertyListRef>(environment_.defaults->copyObjectForKey(CFSTR("lastWindowSettings")));
+        last = TRVCFOwner<CFPropertyListRef>(environment_.defaults->copyObjectForKey(CFSTR("lastWindowSettings")));
         if (last && CFGetTypeID(last) == CFDictionaryGetTypeID())
             settings = static_cast<CFDictionaryRef>(last.get());
     }
@@ -435,7 +435,7 @@ KLDUtilityWindowController* KLDApplicationController::runUtilityWindowWithSettin
 
 void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* window)
 {
-    __CFOwner<CFDictionaryRef> settings(window->settings().copySettingDictionary());
+    TRVCFOwner<CFDictionaryRef> settings(window->settings().copySettingDictionary());
     environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
     if (lastWindow_ == window)
         lastWindow_ = nullptr;
@@ -493,14 +493,14 @@ void KLDApplicationController::utilityWindowDidBecomeKey(KLDUtilityWindowControl
 
 void KLDApplicationController::saveOpenedWindows()
 {
-    __CFOwner<CFMutableArrayRef> opened(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> opened(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const auto& window : windows_) {
         if (!window->windowDevice())
             continue;
-        __CFOwner<CFMutableDictionaryRef> entry(
+        TRVCFOwner<CFMutableDictionaryRef> entry(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        __CFOwner<CFDictionaryRef> settings(window->settings().copySettingDictionary());
-        __CFOwner<CFDictionaryRef> device(CreateDictionaryOf(window->windowDevice()->infoDictionary()));
+        TRVCFOwner<CFDictionaryRef> settings(window->settings().copySettingDictionary());
+        TRVCFOwner<CFDictionaryRef> device(CreateDictionaryOf(window->windowDevice()->infoDictionary()));
         CFDictionarySetValue(entry, CFSTR("windowSettings"), settings);
         CFDictionarySetValue(entry, CFSTR("windowDevice"), device);
         if (!window->smartGroupName().empty())
@@ -520,7 +520,7 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
         return appkit::NSTerminateCancel;
     saveOpenedWindows();
     if (!windows_.empty()) {
-        __CFOwner<CFDictionaryRef> settings(windows_.back()->settings().copySettingDictionary());
+        TRVCFOwner<CFDictionaryRef> settings(windows_.back()->settings().copySettingDictionary());
         environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
     }
     long changed = 0;

@@ -11,6 +11,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceDiscovery.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -28,7 +29,6 @@
 
 #include <sys/statvfs.h>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <string>
 

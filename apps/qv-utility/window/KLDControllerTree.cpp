@@ -1,6 +1,7 @@
 #include "KLDControllerTree.h"
 
 #include <AppKit/BundleResources.h>
+#include <CFStringText.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Runtime.h>
@@ -24,14 +25,6 @@ const void* ValueOfType(CFDictionaryRef dictionary, CFStringRef key, CFTypeID ty
         return nullptr;
     }
     return value;
-}
-
-std::string Text(CFStringRef string)
-{
-    char buffer[256] = {};
-    if (!CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8))
-        return "(long name)";
-    return buffer;
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ KLDBaseViewController* KLDMakeController(CFTypeRef description, int depth)
                "left out");
         return nullptr;
     }
-    const std::string className = Text(name);
+    const std::string className = cftext::CString(name);
     objc::Class cls = objc::objc_getClass(className.c_str());
     if (!cls || !objc::class_isSubclassOf(cls, objc::objc_getClass("KLDBaseViewController"))) {
         KLDLog("Controllers: no controller class %s; left out with its subcontrollers", className.c_str());

@@ -7,11 +7,11 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDTasks/KLDTaskController.h>
 
-#include <CFOwner.h>
 #include <utility>
 #include <vector>
 
@@ -37,19 +37,19 @@ struct DeviceRequestObject final : objc::Object {
 
 // The launch options as the tasks pane reads them: the action and its
 // arguments, each only when given.
-__CFOwner<CFDictionaryRef> LaunchOptionsDictionary(const KLDLaunchOptions& options)
+TRVCFOwner<CFDictionaryRef> LaunchOptionsDictionary(const KLDLaunchOptions& options)
 {
-    __CFOwner<CFMutableDictionaryRef> dictionary(
+    TRVCFOwner<CFMutableDictionaryRef> dictionary(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (options.action)
         CFDictionarySetValue(dictionary, KLDCFString(kKLDLaunchOptionActionKey), KLDCFString(*options.action));
     if (options.actionArguments) {
-        __CFOwner<CFMutableArrayRef> arguments(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        TRVCFOwner<CFMutableArrayRef> arguments(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (const std::string& argument : *options.actionArguments)
             CFArrayAppendValue(arguments, KLDCFString(argument));
         CFDictionarySetValue(dictionary, KLDCFString(kKLDLaunchOptionActionArgumentsKey), arguments);
     }
-    return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(dictionary.get())));
+    return TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(dictionary.get())));
 }
 
 void DeviceUriChanged(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
@@ -73,8 +73,8 @@ void QueueIsCreatedForDevice(CFNotificationCenterRef, void* observer, CFStringRe
 KLDDeviceLaunching::KLDDeviceLaunching(KLDUtilityWindowController& window)
     : window_(window), launcher_([&window](const std::string& model) {
           KLDDeviceSelection* selection = window.deviceSelection();
-          __CFOwner<CFDictionaryRef> configuration(selection ? selection->copyConfigurationForPrinterModel(model)
-                                                             : nullptr);
+          TRVCFOwner<CFDictionaryRef> configuration(selection ? selection->copyConfigurationForPrinterModel(model)
+                                                              : nullptr);
           return configuration.get() != nullptr;
       })
 {
@@ -137,12 +137,12 @@ bool KLDDeviceLaunching::connect(const KLDDeviceRequest& request)
 void KLDDeviceLaunching::finishedLaunching(const KLDDeviceRequest& request, KLDLaunchResult result)
 {
     if (result != KLDLaunchResult::launched) {
-        __CFOwner<CFDictionaryRef> device(KLDCreateDeviceRecordDictionary(request.device));
-        const __CFOwner<CFStringRef> key = KLDCFString(kKLDDeviceUserInfoKey);
+        TRVCFOwner<CFDictionaryRef> device(KLDCreateDeviceRecordDictionary(request.device));
+        const TRVCFOwner<CFStringRef> key = KLDCFString(kKLDDeviceUserInfoKey);
         const void* keys[] = {key.get()};
         const void* values[] = {device.get()};
-        __CFOwner<CFDictionaryRef> userInfo(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                               &kCFTypeDictionaryValueCallBacks));
+        TRVCFOwner<CFDictionaryRef> userInfo(CFDictionaryCreate(
+            nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         window_.post(kKLDUtilityWindowControllerFailedToSelectDeviceNotification.data(), userInfo);
         window_.post("ShouldStartMonitor");
         window_.reachability().startCheckingDevice(request.device);
@@ -180,7 +180,7 @@ bool KLDDeviceLaunching::selectDevice(const KLDDeviceRequest& request)
             transport->setPrintQueueID(queues.back());
     }
     const std::string model = transport->modelName();
-    __CFOwner<CFDictionaryRef> configuration(selection->copyConfigurationForPrinterModel(model));
+    TRVCFOwner<CFDictionaryRef> configuration(selection->copyConfigurationForPrinterModel(model));
     if (!configuration) {
         KLDLog("Can't find model description for device: %s model: %s", device.uri().c_str(), model.c_str());
         return false;
@@ -200,16 +200,16 @@ bool KLDDeviceLaunching::selectDevice(const KLDDeviceRequest& request)
 
 void KLDDeviceLaunching::performDidSelectDeviceNotification()
 {
-    __CFOwner<CFMutableDictionaryRef> userInfo(
+    TRVCFOwner<CFMutableDictionaryRef> userInfo(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (CFDictionaryRef configuration = window_.modelConfiguration())
         CFDictionarySetValue(userInfo, KLDCFString(kKLDModelDescriptionUserInfoKey), configuration);
     if (window_.windowDevice())
         CFDictionarySetValue(userInfo, KLDCFString(kKLDDeviceUserInfoKey),
-                             __CFOwner<CFDictionaryRef>(KLDCreateDeviceRecordDictionary(*window_.windowDevice())));
+                             TRVCFOwner<CFDictionaryRef>(KLDCreateDeviceRecordDictionary(*window_.windowDevice())));
     if (KLDTransportConnection* connection = window_.deviceConnection())
         CFDictionarySetValue(userInfo, KLDCFString(kKLDPrinterConnectionUserInfoKey),
-                             __CFOwner<CFNumberRef>(KLDCreateConnectionNumber(connection)));
+                             TRVCFOwner<CFNumberRef>(KLDCreateConnectionNumber(connection)));
     CFDictionarySetValue(userInfo, CFSTR("LaunchOptions"), LaunchOptionsDictionary(window_.launchOptions()));
     window_.post(kKLDUtilityWindowControllerDidSelectDeviceNotification.data(),
                  window_.windowDevice() ? userInfo.get() : nullptr);

@@ -3,9 +3,8 @@
 #include <AppKit/DelayedPerform.h>
 #include <AppKit/NSAlert.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
-
-#include <CFOwner.h>
 
 #include "KLDCFText.h"
 #include "KLDConnectWindowController.h"
@@ -72,10 +71,10 @@ void KLDDeviceReachability::performDeselectDevice(const std::optional<KLDDeviceI
         startCheckingDevice(*window_.windowDevice());
     window_.reset();
     if (device) {
-        __CFOwner<CFMutableDictionaryRef> userInfo(
+        TRVCFOwner<CFMutableDictionaryRef> userInfo(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         CFDictionarySetValue(userInfo, KLDCFString(kKLDDeviceUserInfoKey),
-                             __CFOwner<CFDictionaryRef>(KLDCreateDeviceRecordDictionary(*device)));
+                             TRVCFOwner<CFDictionaryRef>(KLDCreateDeviceRecordDictionary(*device)));
         if (!smartGroup.empty())
             CFDictionarySetValue(userInfo, CFSTR("SmartGroupName"), KLDCFString(smartGroup));
         window_.post(kKLDUtilityWindowControllerDidSelectDeviceNotification.data(), userInfo);

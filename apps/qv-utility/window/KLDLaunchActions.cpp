@@ -6,11 +6,11 @@
 #include <CoreFoundation/CFDictionaryTyped.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
-#include <CFOwner.h>
 #include <utility>
 
 #include "KLDCFText.h"
@@ -56,7 +56,7 @@ std::shared_ptr<objc::Invocation> MakeInvocation(CFDictionaryRef description, co
     for (const std::string& argument : extra) {
         if (invocation->argumentCount() >= most)
             break;
-        __CFOwner<CFStringRef> value(appkit::CreateCFString(QString::fromStdString(argument)));
+        TRVCFOwner<CFStringRef> value(appkit::CreateCFString(QString::fromStdString(argument)));
         invocation->addValue(value);
     }
     return invocation;
@@ -89,7 +89,7 @@ void KLDLaunchActions::performAction(const std::string& action, const std::vecto
     CFDictionaryRef configuration = window_.modelConfiguration();
     CFDictionaryRef entry = nullptr;
     if (const CFDictionaryRef map = CFDictionaryGetDictionary(configuration, CFSTR("actionsMap"))) {
-        __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(action)));
+        TRVCFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(action)));
         entry = CFDictionaryGetDictionary(map, name);
     }
     std::string bundleName = action;

@@ -6,14 +6,13 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
-
-#include <CFOwner.h>
 
 namespace kld::utility {
 

@@ -5,6 +5,7 @@
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -12,8 +13,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <CFOwner.h>
 
 #include "KLDApplicationMenus.h"
 #include "KLDLocalizedText.h"
@@ -31,9 +30,9 @@ QString InfoText(CFStringRef key)
                                                               : QString();
 }
 
-__CFOwner<CFStringRef> CFText(const char* text)
+TRVCFOwner<CFStringRef> CFText(const char* text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
 }
 
 }  // namespace
@@ -56,7 +55,7 @@ KLDPreferencesController::KLDPreferencesController(appkit::NSUserDefaults& defau
 {
     const void* key = CFSTR("postLaunchAction");
     const void* value = CFSTR("openLastSession");
-    __CFOwner<CFDictionaryRef> registered(
+    TRVCFOwner<CFDictionaryRef> registered(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     defaults_.registerDefaults(registered);
 }
@@ -111,7 +110,7 @@ QRadioButton* KLDPreferencesController::launchActionRow(int row)
 void KLDPreferencesController::showPreferences()
 {
     buildPreferences();
-    __CFOwner<CFPropertyListRef> value(defaults_.copyObjectForKey(CFText(kKLDPostLaunchActionKey)));
+    TRVCFOwner<CFPropertyListRef> value(defaults_.copyObjectForKey(CFText(kKLDPostLaunchActionKey)));
     rows_[KLDPostLaunchActionRow(value.get())]->setChecked(true);
     preferences_->show();
     preferences_->raise();

@@ -2,12 +2,11 @@
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include <CFOwner.h>
 
 #include "KLDControllerTree.h"
 
@@ -37,11 +36,11 @@ void EmptyHolder(QWidget* holder)
     }
 }
 
-__CFOwner<CFStringRef> KeyOf(const std::string& text)
+TRVCFOwner<CFStringRef> KeyOf(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 OBJC_REGISTER_CLASS(gKLDSplittedViewController,
@@ -235,7 +234,7 @@ void KLDSplittedViewController::storeStateTo(CFMutableDictionaryRef state)
     for (KLDBaseViewController* child : {firstController_.get(), lastController_.get()}) {
         if (!child || child->persistenceIdentifier().empty())
             continue;
-        __CFOwner<CFMutableDictionaryRef> childState(
+        TRVCFOwner<CFMutableDictionaryRef> childState(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         child->storeStateTo(childState);
         if (CFDictionaryGetCount(childState) > 0)

@@ -19,7 +19,7 @@ QString TextOf(CFDictionaryRef links, const char* key)
 {
     if (!links || CFGetTypeID(links) != CFDictionaryGetTypeID())
         return {};
-    __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromLatin1(key)));
+    TRVCFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromLatin1(key)));
     const void* value = CFDictionaryGetValue(links, name);
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? appkit::ToQString(static_cast<CFStringRef>(value))
                                                               : QString();
@@ -40,7 +40,7 @@ CFDictionaryRef KLDSupportLinksManager::CopyApplicationLinks(CFBundleRef bundle)
     CFErrorRef rawError = nullptr;
     CFDictionaryRef links = CFPropertyListCreateDictionaryWithFile(QFile::encodeName(path).constData(),
                                                                    static_cast<CFIndex>(kMaxLinksFileSize), &rawError);
-    const __CFOwner<CFErrorRef> error(rawError);
+    const TRVCFOwner<CFErrorRef> error(rawError);
     if (!links) {
         if (error && CFErrorGetCode(error) == kCFPropertyListReadStreamError)
             KLDLog("Support links: %s cannot be read or is larger than %lld bytes", qPrintable(path),

@@ -10,10 +10,9 @@
 
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QString>
-
-#include <CFOwner.h>
 
 namespace kld::utility {
 
@@ -35,7 +34,7 @@ public:
     QString linkForKey(const char* key, CFDictionaryRef modelConfiguration = nullptr) const;
 
 private:
-    __CFOwner<CFDictionaryRef> links_;
+    TRVCFOwner<CFDictionaryRef> links_;
 };
 
 }  // namespace kld::utility

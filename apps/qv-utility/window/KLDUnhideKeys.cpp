@@ -3,8 +3,7 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDUtilityWindowController.h"
 
@@ -33,9 +32,9 @@ void KLDUnhideKeys::keyDown(const KLDKeyEvent& event)
     }
     unhideSequence_ += event.characters;
     const void* key = CFSTR("UnhideSequence");
-    __CFOwner<CFStringRef> sequence(appkit::CreateCFString(unhideSequence_));
+    TRVCFOwner<CFStringRef> sequence(appkit::CreateCFString(unhideSequence_));
     const void* value = sequence.get();
-    __CFOwner<CFDictionaryRef> userInfo(
+    TRVCFOwner<CFDictionaryRef> userInfo(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     window_.post("UnhideTask", userInfo);
 }

@@ -72,7 +72,7 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
     window_->setWindowTitle(appkit::ApplicationName());
     if (schema) {
         const void* element = schema;
-        __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
+        TRVCFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
     if (root_)
@@ -128,7 +128,7 @@ KLDDeviceSelection* KLDUtilityWindowController::deviceSelection() const
 
 void KLDUtilityWindowController::setModelConfiguration(CFDictionaryRef configuration)
 {
-    configuration_ = __CFOwner<CFDictionaryRef>::Retained(configuration);
+    configuration_ = TRVCFOwner<CFDictionaryRef>::Retained(configuration);
 }
 
 void KLDUtilityWindowController::showDevice(const KLDDeviceInfo& device, std::shared_ptr<KLDTransport> transport,
@@ -179,7 +179,7 @@ void KLDUtilityWindowController::performSelectTaskNotification(objc::Object* req
 
 void KLDUtilityWindowController::post(const char* name, CFDictionaryRef userInfo)
 {
-    __CFOwner<CFStringRef> text(appkit::CreateCFString(QString::fromLatin1(name)));
+    TRVCFOwner<CFStringRef> text(appkit::CreateCFString(QString::fromLatin1(name)));
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), text, this, userInfo, true);
 }
 

@@ -13,6 +13,7 @@
 #include <AppKit/Geometry.h>
 #include <AppKit/NSToolbar.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDAppleEventListener.h>
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDPostponedActionManager.h>
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QPointer>
 
-#include <CFOwner.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -147,7 +147,7 @@ private:
     std::string smartGroup_;
     KLDLaunchOptions options_;
     kld::KLDTaskController* currentTask_ = nullptr;
-    __CFOwner<CFDictionaryRef> configuration_;
+    TRVCFOwner<CFDictionaryRef> configuration_;
     std::shared_ptr<KLDTransport> transport_;
     KLDObjectOwner<KLDTransportConnection> connection_;
     std::unique_ptr<KLDPostponedActionManager> actions_;

@@ -4,8 +4,8 @@
 #include <AppKit/Geometry.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <string>
 
 #include "KLDMainHostController.h"
@@ -15,9 +15,9 @@ namespace kld::utility {
 
 namespace {
 
-__CFOwner<CFStringRef> WindowSettingsKey(const std::string& text)
+TRVCFOwner<CFStringRef> WindowSettingsKey(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
+    return TRVCFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
 }
 
 }  // namespace
@@ -29,12 +29,12 @@ CFDictionaryRef KLDWindowSettings::copySettingDictionary() const
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     const appkit::Rect frame = appkit::Frame(window_.window());
     const appkit::Point topLeft{frame.origin.x, frame.origin.y + frame.size.height};
-    __CFOwner<CFStringRef> point(appkit::CreateCFString(appkit::StringFromPoint(topLeft)));
+    TRVCFOwner<CFStringRef> point(appkit::CreateCFString(appkit::StringFromPoint(topLeft)));
     CFDictionarySetValue(settings, CFSTR("frameTopLeftPoint"), point);
     CFDictionarySetValue(settings, CFSTR("isToolbarVisible"),
                          window_.toolbar()->isHidden() ? kCFBooleanFalse : kCFBooleanTrue);
     if (root && !root->persistenceIdentifier().empty()) {
-        __CFOwner<CFMutableDictionaryRef> state(
+        TRVCFOwner<CFMutableDictionaryRef> state(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         root->storeStateTo(state);
         if (CFDictionaryGetCount(state) > 0)

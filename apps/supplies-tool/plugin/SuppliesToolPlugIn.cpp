@@ -11,7 +11,7 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <optional>
@@ -34,7 +34,7 @@ std::optional<DMDiscPrinterStatus> AskStatus(CFURLRef printer)
     ObjectOwner<ADMServiceInfo> service(ADMCoreFactory::newServiceInfoWithURI(CFURLGetString(printer)));
     ObjectOwner<ADMDeviceBase> device(service ? ObjectOwner<ADMDeviceBase>::Retained(service->device())
                                               : ObjectOwner<ADMDeviceBase>());
-    __CFOwner<CFStringRef> id(device ? device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds) : nullptr);
+    TRVCFOwner<CFStringRef> id(device ? device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds) : nullptr);
     if (!id)
         return std::nullopt;
     char text[kMaxDeviceIDBytes];
@@ -50,7 +50,7 @@ std::optional<DMDiscPrinterStatus> AskStatus(CFURLRef printer)
 
 void SetInteger(CFMutableDictionaryRef row, CFStringRef key, int value)
 {
-    __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &value));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &value));
     CFDictionarySetValue(row, key, number);
 }
 
@@ -59,7 +59,7 @@ CFArrayRef NewSuppliesTable(const DMDiscPrinterStatus& status)
     CFMutableArrayRef rows = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     int index = 0;
     for (const DMDiscPrinterSupply& supply : status.supplies) {
-        __CFOwner<CFMutableDictionaryRef> row(
+        TRVCFOwner<CFMutableDictionaryRef> row(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         SetInteger(row, CFSTR("prtMarkerSuppliesIndex"), ++index);
         SetInteger(row, CFSTR("prtMarkerSuppliesMarkerIndex"), 1);
@@ -95,7 +95,7 @@ public:
         for (CFIndex i = 0; i < CFArrayGetCount(representations_); ++i) {
             CFTypeRef name = CFArrayGetValueAtIndex(representations_, i);
             if (CFEqual(name, CFSTR("prtMarkerSuppliesTable"))) {
-                __CFOwner<CFArrayRef> table(NewSuppliesTable(*status));
+                TRVCFOwner<CFArrayRef> table(NewSuppliesTable(*status));
                 CFDictionarySetValue(report, name, table);
             }
         }
@@ -103,8 +103,8 @@ public:
     }
 
 private:
-    __CFOwner<CFURLRef> printer_;
-    __CFOwner<CFArrayRef> representations_;
+    TRVCFOwner<CFURLRef> printer_;
+    TRVCFOwner<CFArrayRef> representations_;
 };
 
 class ADiscPrinterSuppliesToolFactory : public objc::Object, public ASuppliesToolFactory {

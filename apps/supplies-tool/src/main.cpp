@@ -9,7 +9,7 @@
 #include <SuppliesTool/ASuppliesTool.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -53,12 +53,12 @@ CommandLine ReadCommandLine(int argc, char** argv)
 // The principal class of the tool's plug-in, made, as a factory; or none.
 objc::Object* NewPlugInFactory()
 {
-    __CFOwner<CFURLRef> plugins(CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle()));
+    TRVCFOwner<CFURLRef> plugins(CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle()));
     if (!plugins)
         return nullptr;
-    __CFOwner<CFURLRef> url(
+    TRVCFOwner<CFURLRef> url(
         CFURLCreateCopyAppendingPathComponent(nullptr, plugins, CFSTR("SuppliesTool.plugin"), true));
-    __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+    TRVCFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
     objc::Class cls = bundle ? objc::objc_bundlePrincipalClass(bundle) : nullptr;
     return cls ? objc::class_createInstance(cls) : nullptr;
 }
@@ -99,19 +99,19 @@ int Run(int argc, char** argv)
             made->release();
         return kNoURIOrPlugIn;
     }
-    __CFOwner<CFStringRef> uriText(CFStringCreateWithCString(nullptr, uri->c_str(), kCFStringEncodingUTF8));
-    __CFOwner<CFURLRef> url(uriText ? CFURLCreateWithString(nullptr, uriText, nullptr) : nullptr);
-    __CFOwner<CFMutableArrayRef> representations(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFStringRef> uriText(CFStringCreateWithCString(nullptr, uri->c_str(), kCFStringEncodingUTF8));
+    TRVCFOwner<CFURLRef> url(uriText ? CFURLCreateWithString(nullptr, uriText, nullptr) : nullptr);
+    TRVCFOwner<CFMutableArrayRef> representations(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const std::string& name : line.representations) {
-        __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
         if (text)
             CFArrayAppendValue(representations, text);
     }
     std::unique_ptr<suppliestool::ASuppliesTool> tool(url ? factory->newSuppliesTool(url, representations) : nullptr);
-    __CFOwner<CFPropertyListRef> report(tool ? tool->copySuppliesInfo() : nullptr);
+    TRVCFOwner<CFPropertyListRef> report(tool ? tool->copySuppliesInfo() : nullptr);
     tool.reset();
     made->release();
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         report ? CFPropertyListCreateData(nullptr, report, kCFPropertyListXMLFormat_v1_0, 0, nullptr) : nullptr);
     if (!data || CFDataGetLength(data) == 0)
         return kNoReport;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "CFValues.h"
 #include "UtilityClassic/KLDTransport.h"
 
@@ -14,9 +14,9 @@ namespace {
 CFStringRef const kRecentPrinters = CFSTR("Recent Printers");
 CFStringRef const kNumberOfRecents = CFSTR("NumberOfRecents");
 
-__CFOwner<CFStringRef> CFText(const std::string& text)
+TRVCFOwner<CFStringRef> CFText(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
 }
 
 std::optional<double> Double(CFTypeRef value)
@@ -65,7 +65,7 @@ KLDRecentPrinters::KLDRecentPrinters(KLDDefaultsStore& defaults, std::function<d
 std::vector<KLDRecentPrinter> KLDRecentPrinters::entries() const
 {
     std::vector<KLDRecentPrinter> list;
-    __CFOwner<CFPropertyListRef> stored(defaults_.copyValue(kRecentPrinters));
+    TRVCFOwner<CFPropertyListRef> stored(defaults_.copyValue(kRecentPrinters));
     CFArrayRef array = cf::Array(stored.get());
     const CFIndex count = array ? std::min<CFIndex>(CFArrayGetCount(array), kMaxEntries) : 0;
     for (CFIndex i = 0; i < count; ++i) {
@@ -77,7 +77,7 @@ std::vector<KLDRecentPrinter> KLDRecentPrinters::entries() const
 
 long long KLDRecentPrinters::numberOfRecents() const
 {
-    __CFOwner<CFPropertyListRef> stored(defaults_.copyValue(kNumberOfRecents));
+    TRVCFOwner<CFPropertyListRef> stored(defaults_.copyValue(kNumberOfRecents));
     return cf::Integer(stored.get()).value_or(kDefaultNumberOfRecents);
 }
 
@@ -129,13 +129,13 @@ void KLDRecentPrinters::addPrinterToRecentList(KLDTransport& transport, const st
     std::optional<std::string> uri = transport.systemDeviceURI();
     const std::string title = menuTitle(transport, publicName);
 
-    __CFOwner<CFPropertyListRef> stored(defaults_.copyValue(kRecentPrinters));
+    TRVCFOwner<CFPropertyListRef> stored(defaults_.copyValue(kRecentPrinters));
     CFArrayRef old = cf::Array(stored.get());
-    __CFOwner<CFMutableArrayRef> list(old ? CFArrayCreateMutableCopy(nullptr, 0, old)
-                                          : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> list(old ? CFArrayCreateMutableCopy(nullptr, 0, old)
+                                           : CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!list)
         return;
-    __CFOwner<CFStringRef> cfAddress = CFText(address);
+    TRVCFOwner<CFStringRef> cfAddress = CFText(address);
     CFIndex found = -1;
     for (CFIndex i = 0; i < CFArrayGetCount(list) && found < 0 && cfAddress; ++i) {
         CFDictionaryRef d = cf::Dictionary(CFArrayGetValueAtIndex(list, i));
@@ -156,14 +156,14 @@ void KLDRecentPrinters::addPrinterToRecentList(KLDTransport& transport, const st
             }
         }
     }
-    __CFOwner<CFMutableDictionaryRef> entry(
+    TRVCFOwner<CFMutableDictionaryRef> entry(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const double now = now_();
-    __CFOwner<CFNumberRef> visit(CFNumberCreate(nullptr, kCFNumberDoubleType, &now));
+    TRVCFOwner<CFNumberRef> visit(CFNumberCreate(nullptr, kCFNumberDoubleType, &now));
     const auto put = [&entry](CFStringRef key, const std::optional<std::string>& value) {
         if (!value)
             return;
-        __CFOwner<CFStringRef> text = CFText(*value);
+        TRVCFOwner<CFStringRef> text = CFText(*value);
         if (text)
             CFDictionarySetValue(entry, key, text);
     };

@@ -1,12 +1,12 @@
 // Launch events: the printer they select and the task action they run,
 // and the start condition.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "CFOwner.h"
 #include "PlistDictionary.h"
 #include "UtilityClassic/KLDLaunchEvent.h"
 #include "UtilityClassic/KLDStartupSpace.h"
@@ -84,7 +84,7 @@ TEST(LaunchTest, TheEventsPrinterByPrecedence)
 
 TEST(LaunchTest, AnActionSelectsItsTaskWithTheEntrysInvocation)
 {
-    __CFOwner<CFDictionaryRef> map(test::PlistDictionary(
+    TRVCFOwner<CFDictionaryRef> map(test::PlistDictionary(
         "<key>align</key><dict><key>plugin</key><string>P</string><key>invocation</key><dict>"
         "<key>kInvocationSelectorKey</key><string>S</string><key>kInvocationArgumentsKey</key><array><string>a</string>"
         "</array></dict></dict>"

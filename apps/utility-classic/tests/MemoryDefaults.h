@@ -4,11 +4,11 @@
 #define TRV_UTILITYCLASSIC_TESTS_MEMORYDEFAULTS_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <string>
 
-#include "CFOwner.h"
 #include "UtilityClassic/KLDRecentPrinters.h"
 
 namespace kldclassic::test {
@@ -36,7 +36,7 @@ private:
         CFStringGetCString(key, text, sizeof text, kCFStringEncodingUTF8);
         return text;
     }
-    std::map<std::string, __CFOwner<CFPropertyListRef>> values_;
+    std::map<std::string, TRVCFOwner<CFPropertyListRef>> values_;
 };
 
 }  // namespace kldclassic::test

@@ -4,10 +4,9 @@
 #define TRV_UTILITYCLASSIC_TESTS_PLISTDICTIONARY_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
-
-#include "CFOwner.h"
 
 namespace kldclassic::test {
 
@@ -17,7 +16,7 @@ inline CFDictionaryRef PlistDictionary(const std::string& body)
 {
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
     return static_cast<CFDictionaryRef>(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));

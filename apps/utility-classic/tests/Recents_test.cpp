@@ -1,6 +1,7 @@
 // The recent printers in the user defaults: one entry per address, the
 // menu's newest entries, reconnection and stored values of older builds.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "CFOwner.h"
 #include "MemoryDefaults.h"
 #include "StandInPrinter.h"
 #include "UtilityClassic/KLDRecentPrinters.h"
@@ -28,8 +28,8 @@ public:
 
 void SetNumber(KLDDefaultsStore& defaults, const char* key, long long n)
 {
-    __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &n));
-    __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &n));
+    TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     defaults.setValue(number, k);
 }
 
@@ -98,14 +98,14 @@ TEST(RecentsTest, StoredEntriesOfOtherShapesStillRead)
         "<dict><key>name</key><string>Newer</string><key>address</key><string>usb://V/Q?serial=2</string>"
         "<key>lastVisit</key><integer>787654400</integer><key>QID</key><integer>7</integer></dict>"
         "</array></plist>";
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text), strlen(text)));
-    __CFOwner<CFPropertyListRef> list(
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text), strlen(text)));
+    TRVCFOwner<CFPropertyListRef> list(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     // A 32-bit float, as older builds stored "lastVisit".
-    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(list.get())));
+    TRVCFOwner<CFMutableArrayRef> array(CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(list.get())));
     const float visit = 787654000.0f;
-    __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberFloat32Type, &visit));
-    __CFOwner<CFMutableDictionaryRef> entry(
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberFloat32Type, &visit));
+    TRVCFOwner<CFMutableDictionaryRef> entry(
         CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(array, 0))));
     CFDictionarySetValue(entry, CFSTR("lastVisit"), number);
     CFArraySetValueAtIndex(array, 0, entry);
@@ -122,7 +122,7 @@ TEST(RecentsTest, StoredEntriesOfOtherShapesStillRead)
     // A visit rewrites its entry and keeps the others, unreadable ones included.
     Printer p("usb://V/Q?serial=1", kConnectionUSB, "Q", "1");
     recents.recordVisit(p, std::nullopt);
-    __CFOwner<CFPropertyListRef> stored(defaults.copyValue(CFSTR("Recent Printers")));
+    TRVCFOwner<CFPropertyListRef> stored(defaults.copyValue(CFSTR("Recent Printers")));
     EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(stored.get())), 4);
     EXPECT_EQ(recents.entries()[0].lastVisit, 787654500.0);
 }

@@ -3,6 +3,7 @@
 // alert; and every text the monitor shows has its entry in the shipped
 // strings table.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <testsupport/TreePaths.h>
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "CFOwner.h"
 #include "MonitorHelpers.h"
 #include "UtilityClassic/KLDMonitor.h"
 
@@ -23,23 +23,23 @@ using test::FakeHost;
 using test::ListConnection;
 using Supplies = std::vector<KLDMonitorSupplyStatus>;
 
-__CFOwner<CFDictionaryRef> ShippedConfiguration()
+TRVCFOwner<CFDictionaryRef> ShippedConfiguration()
 {
     std::ifstream file(testsupport::SourcePath(TRV_CLASSIC_DISC_PRINTER_CONFIG), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
     CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
     if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
         CFRelease(list);
         list = nullptr;
     }
-    return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(list));
+    return TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(list));
 }
 
 TEST(ShippedConfigurationTest, DiscPrinterDeviceIdsGiveStateSuppliesAndTheOutOfInkAlert)
 {
-    const __CFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
+    const TRVCFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
     ASSERT_TRUE(configuration);
     const void* monitorDescription = CFDictionaryGetValue(configuration, CFSTR("Monitor"));
     ASSERT_TRUE(monitorDescription && CFGetTypeID(monitorDescription) == CFDictionaryGetTypeID());
@@ -90,12 +90,12 @@ TEST(ShippedConfigurationTest, EveryTextTheMonitorShowsHasItsEntryInTheShippedTa
 {
     std::ifstream file(testsupport::SourcePath(TRV_CLASSIC_STRINGS), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
-    __CFOwner<CFPropertyListRef> table(
+    TRVCFOwner<CFPropertyListRef> table(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(table && CFGetTypeID(table) == CFDictionaryGetTypeID());
-    const __CFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
+    const TRVCFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
     ASSERT_TRUE(configuration);
     const auto* monitorDescription =
         static_cast<CFDictionaryRef>(CFDictionaryGetValue(configuration, CFSTR("Monitor")));
@@ -130,7 +130,7 @@ TEST(ShippedConfigurationTest, EveryTextTheMonitorShowsHasItsEntryInTheShippedTa
     }
     EXPECT_GT(host.keys.size(), 40u);
     for (const std::string& key : host.keys) {
-        const __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+        const TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
         const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(table.get()), name.get());
         EXPECT_TRUE(value && CFGetTypeID(value) == CFStringGetTypeID() &&
                     CFStringGetLength(static_cast<CFStringRef>(value)) > 0)

@@ -2,6 +2,7 @@
 // the simulated bus, and the transport's own parts (device-ID fields,
 // connection settings, device-ID repair, queue look-ups) over a stand-in.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CFOwner.h"
 #include "KLDCommonLib/KLDQueues.h"
 #include "PlistDictionary.h"
 #include "StandInPrinter.h"
@@ -158,7 +158,7 @@ TEST(TransportTest, SettingsOfTheConnectionTypeRewriteTheStatusFieldVersion)
                 body.replace(at, mark.size(), Version(v));
         }
         StandIn t(c.id, c.type);
-        __CFOwner<CFDictionaryRef> settings(test::PlistDictionary(body));
+        TRVCFOwner<CFDictionaryRef> settings(test::PlistDictionary(body));
         ASSERT_TRUE(settings) << body;
         t.setConnectionSettings(settings);
         EXPECT_EQ(t.fixDeviceIDString(c.id), c.fixed) << c.type << " " << body;
@@ -196,7 +196,7 @@ TEST(TransportTest, DeviceIDsAreRepairedAndFieldsKeepTheFirstOne)
     auto t = KLDTransport::transportWithDeviceURI("usb://Acme/Jet 5?serial=F1");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->connectionType(), kConnectionUSB);
-    __CFOwner<CFDictionaryRef> settings(test::PlistDictionary("<key>USBConfig</key><dict>" + Version(10) + "</dict>"));
+    TRVCFOwner<CFDictionaryRef> settings(test::PlistDictionary("<key>USBConfig</key><dict>" + Version(10) + "</dict>"));
     t->setConnectionSettings(settings);
     // The fields come from the device ID read at their first use, and stay.
     EXPECT_EQ(t->modelDisplayName(), "Jet 5 Disc");
@@ -270,7 +270,7 @@ TEST(TransportTest, TheInitCommandGoesOnceAfterEachOpen)
 {
     auto t = KLDTransport::transportWithDeviceURI("usb://Acme/Jet 5?serial=B1");
     ASSERT_TRUE(t);
-    __CFOwner<CFDictionaryRef> settings(test::PlistDictionary(
+    TRVCFOwner<CFDictionaryRef> settings(test::PlistDictionary(
         "<key>DefaultConfig</key><dict><key>printChannelBumper</key><data>G0UbJQ==</data></dict>"));
     t->setConnectionSettings(settings);
     KLDPrintChannelProtocol* channel = OpenChannel(*t);

@@ -6,7 +6,7 @@
 #include "ADMNaturalOrder.h"
 #include "ADMProcedures.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 

@@ -13,7 +13,7 @@ ADMArrayEvaluationContext::ADMArrayEvaluationContext(objc::Object* statusService
 ADMArrayEvaluationContext::~ADMArrayEvaluationContext() = default;
 
 void ADMArrayEvaluationContext::resetIteration(CFArrayRef elementsList) {
-  if (elementsList) elementsList_ = __CFOwner<CFArrayRef>(static_cast<CFArrayRef>(CFRetain(elementsList)));
+  if (elementsList) elementsList_ = TRVCFOwner<CFArrayRef>(static_cast<CFArrayRef>(CFRetain(elementsList)));
   listSize_ = elementsList_ ? CFArrayGetCount(elementsList_) : 0;
   currentElement_ = 0;
 }

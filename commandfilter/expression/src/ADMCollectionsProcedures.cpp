@@ -4,7 +4,7 @@
 #include "ADMNaturalOrder.h"
 #include "ADMProcedures.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 
@@ -86,7 +86,7 @@ ADMValue ADMExecuteAllKeysProcedure(ADMEvaluationContextBase& context, const ADM
 
 ADMValue ADMExecuteMaxValueProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
   if (ADMArgumentCount(arguments) != 1) return {};
-  __CFOwner<CFArrayRef> array(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
+  TRVCFOwner<CFArrayRef> array(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
   if (!array || CFArrayGetCount(array) == 0) return {};
   ADMValue maximum = ADMValue::retained(CFArrayGetValueAtIndex(array, 0));
   for (CFIndex i = 1; i < CFArrayGetCount(array); ++i) {
@@ -101,7 +101,7 @@ ADMValue ADMExecuteMaxValueProcedure(ADMEvaluationContextBase& context, const AD
 ADMValue ADMExecuteContainsProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
   CFStringRef invalid = CFSTR("Incorrect arguments in Contains()");
   if (ADMArgumentCount(arguments) < 2) return ADMRuntimeError(context, invalid);
-  __CFOwner<CFArrayRef> array(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
+  TRVCFOwner<CFArrayRef> array(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
   if (!array) return ADMRuntimeError(context, invalid);
   for (size_t i = 1; i < ADMArgumentCount(arguments); ++i)
     if (!ArrayHolds(array, ADMArgumentValue(arguments, i, context))) return ADMValue::retained(kCFBooleanFalse);

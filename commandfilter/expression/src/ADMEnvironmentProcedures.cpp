@@ -4,7 +4,7 @@
 
 #include "ADMProcedures.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace {
 
@@ -69,7 +69,7 @@ ADMValue ADMExecuteServiceValueProcedure(ADMEvaluationContextBase& context, cons
   objc::Object* target = service.isNil() ? context.statusService() : service.instance();
   auto* statusService = dynamic_cast<ADMStatusService*>(target);
   if (statusService == nullptr) return {};
-  __CFOwner<CFMutableArrayRef> components(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFMutableArrayRef> components(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   for (size_t i = 1; i < count; ++i) {
     ADMValue component = ADMArgumentValue(arguments, i, context);
     // Only values a list can hold are path components.
@@ -77,7 +77,7 @@ ADMValue ADMExecuteServiceValueProcedure(ADMEvaluationContextBase& context, cons
     CFArrayAppendValue(components, component.object());
   }
   ADMValue keep = ADMValue::retainedInstance(statusService);
-  __CFOwner<CFStringRef> errorInfo;
+  TRVCFOwner<CFStringRef> errorInfo;
   ADMValue value = statusService->valueForFeaturePathComponents(components, errorInfo.out());
   if (errorInfo) {
     context.setRuntimeError(errorInfo);

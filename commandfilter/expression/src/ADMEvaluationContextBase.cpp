@@ -24,7 +24,7 @@ ADMEvaluationContextBase::~ADMEvaluationContextBase() = default;
 
 CFMutableDictionaryRef ADMEvaluationContextBase::commonCache() {
   if (!commonCache_)
-    commonCache_ = __CFOwner<CFMutableDictionaryRef>(
+    commonCache_ = TRVCFOwner<CFMutableDictionaryRef>(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   return commonCache_;
 }
@@ -39,7 +39,7 @@ ADMValue ADMEvaluationContextBase::serviceSymbolForNameImpl(CFStringRef name) {
     return statusService_ ? ADMValue::retainedInstance(statusService_.get()) : ADMValue::retained(kCFNull);
   }
   if (!serviceSymbols_) {
-    serviceSymbols_ = __CFOwner<CFMutableDictionaryRef>(
+    serviceSymbols_ = TRVCFOwner<CFMutableDictionaryRef>(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(serviceSymbols_, CFSTR("nil"), kCFNull);
     CFDictionarySetValue(serviceSymbols_, CFSTR("true"), kCFBooleanTrue);
@@ -64,7 +64,7 @@ ADMValue ADMEvaluationContextBase::processSelector(CFStringRef name) {
 
 ADMValue ADMEvaluationContextBase::valueForFeaturePathComponents(CFArrayRef components) {
   if (components == nullptr || CFArrayGetCount(components) == 0) return {};
-  __CFOwner<CFMutableArrayRef> path(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFMutableArrayRef> path(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   for (CFIndex i = 0; i < CFArrayGetCount(components); ++i) {
     CFTypeRef component = CFArrayGetValueAtIndex(components, i);
     bool standsForElement =
@@ -79,7 +79,7 @@ ADMValue ADMEvaluationContextBase::valueForFeaturePathComponents(CFArrayRef comp
   }
   ADMValue value;
   if (auto* service = dynamic_cast<ADMStatusService*>(statusService_.get())) {
-    __CFOwner<CFStringRef> errorInfo;
+    TRVCFOwner<CFStringRef> errorInfo;
     value = service->valueForFeaturePathComponents(path, errorInfo.out());
     if (errorInfo) {
       setRuntimeError(errorInfo);

@@ -17,7 +17,7 @@ std::shared_ptr<const ADMEvaluationError> ADMEvaluationError::errorWithCategory(
 ADMEvaluationError::ADMEvaluationError(int32_t category, CFStringRef format, va_list arguments)
     : category_(category),
       description_(format ? CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, arguments) : CFSTR("")) {
-  if (description_ == nullptr) description_ = __CFOwner<CFStringRef>(CFSTR(""));
+  if (description_ == nullptr) description_ = TRVCFOwner<CFStringRef>(CFSTR(""));
 }
 
 ADMEvaluationError::~ADMEvaluationError() = default;

@@ -83,7 +83,7 @@ ADMEvaluationNumber::ADMEvaluationNumber(CFNumberRef number)
     : ADMEvaluationItemBase(kADMItemNumber), number_(static_cast<CFNumberRef>(CFRetain(number))) {}
 ADMEvaluationNumber::~ADMEvaluationNumber() = default;
 void ADMEvaluationNumber::appendDescription(std::string& out) const {
-  __CFOwner<CFStringRef> text(CFCopyDescription(number_));
+  TRVCFOwner<CFStringRef> text(CFCopyDescription(number_));
   ADMAppendUTF8(out, text);
 }
 

@@ -2,7 +2,7 @@
 
 #include <commandfilter/ADMEvaluationContext.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <climits>
 #include <cstdint>
@@ -98,7 +98,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       item = readString();
       break;
     case '$': {
-      __CFOwner<CFStringRef> name(copyWhile(IsIdentifier));
+      TRVCFOwner<CFStringRef> name(copyWhile(IsIdentifier));
       item = std::make_unique<ADMEvaluationGlobalConstant>(name);
       break;
     }
@@ -127,17 +127,17 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       item = OperatorItem(kADMItemConcatIfNotNil);
       break;
     case '@': {
-      __CFOwner<CFStringRef> name(copyWhile(IsSelector));
+      TRVCFOwner<CFStringRef> name(copyWhile(IsSelector));
       item = std::make_unique<ADMEvaluationSelector>(name);
       break;
     }
     case '[': {
-      __CFOwner<CFStringRef> name(copyGlobalName());
+      TRVCFOwner<CFStringRef> name(copyGlobalName());
       item = std::make_unique<ADMEvaluationGlobalValue>(name);
       break;
     }
     case '_': {
-      __CFOwner<CFStringRef> name(copyWhile(IsIdentifier));
+      TRVCFOwner<CFStringRef> name(copyWhile(IsIdentifier));
       bool infix = previousType_ <= kADMItemLastOperand || previousType_ == kADMItemCloseBracket;
       if (infix)
         item = std::make_unique<ADMEvaluationOperatorProcedure>(name);
@@ -146,7 +146,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       break;
     }
     case '{': {
-      __CFOwner<CFArrayRef> path(copyIdentifiersPath());
+      TRVCFOwner<CFArrayRef> path(copyIdentifiersPath());
       if (path) item = std::make_unique<ADMEvaluationFeaturePath>(path);
       break;
     }
@@ -176,7 +176,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::readString() {
     context_.report(ADMEvaluationError::kLexical, CFSTR("String parsing error at %d"), static_cast<int>(position_));
     return nullptr;
   }
-  __CFOwner<CFStringRef> string(copyRange(start, position_));
+  TRVCFOwner<CFStringRef> string(copyRange(start, position_));
   ++position_;  // the closing quote
   return std::make_unique<ADMEvaluationString>(string);
 }
@@ -209,7 +209,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::readNumber() {
   // Converted as a signed 32-bit integer first, then negated.
   int32_t number = value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
   if (negative) number = -number;
-  __CFOwner<CFNumberRef> object(CFNumberCreate(nullptr, kCFNumberSInt32Type, &number));
+  TRVCFOwner<CFNumberRef> object(CFNumberCreate(nullptr, kCFNumberSInt32Type, &number));
   return std::make_unique<ADMEvaluationNumber>(object);
 }
 
@@ -262,9 +262,9 @@ CFArrayRef ADMEvaluationLexer::copyIdentifiersPath() {
       --end;
     return copyRange(start, end);
   };
-  __CFOwner<CFStringRef> first(readUpTo('}'));
+  TRVCFOwner<CFStringRef> first(readUpTo('}'));
   if (!first) return nullptr;
-  __CFOwner<CFStringRef> identifier;
+  TRVCFOwner<CFStringRef> identifier;
   UniChar c = nextChar();
   if (c == '[') {
     *identifier.out() = readUpTo(']');
@@ -280,7 +280,7 @@ CFArrayRef ADMEvaluationLexer::copyIdentifiersPath() {
     size_t piece = start;
     for (size_t i = start; start < position_ && i <= position_; ++i) {
       if (i == position_ || text_[i] == '.') {
-        __CFOwner<CFStringRef> component(copyRange(piece, i));
+        TRVCFOwner<CFStringRef> component(copyRange(piece, i));
         CFArrayAppendValue(components, component);
         piece = i + 1;
       }

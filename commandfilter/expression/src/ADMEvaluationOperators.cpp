@@ -5,7 +5,7 @@
 
 #include "ADMEvaluateOperand.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <memory>
 
@@ -30,8 +30,8 @@ ADMValue TypesForComparison(ADMEvaluationContext& context) {
 
 // The text forms of both values, one after the other.
 ADMValue Concatenated(const ADMValue& left, const ADMValue& right) {
-  __CFOwner<CFStringRef> leftText(left.copyTextForm());
-  __CFOwner<CFStringRef> rightText(right.copyTextForm());
+  TRVCFOwner<CFStringRef> leftText(left.copyTextForm());
+  TRVCFOwner<CFStringRef> rightText(right.copyTextForm());
   CFMutableStringRef text = CFStringCreateMutableCopy(nullptr, 0, leftText);
   CFStringAppend(text, rightText);
   return ADMValue::adopted(text);

@@ -9,20 +9,20 @@ ADMMacrosEvaluationContext::ADMMacrosEvaluationContext(const ADMItemsList* argum
       parentContext_(parentContext),
       arguments_(
           CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks)) {
-  __CFOwner<CFMutableArrayRef> argv(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFMutableArrayRef> argv(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   int32_t argc = 0;
   if (arguments) {
     for (const ADMEvaluationItemBase* item : arguments->items()) {
       ADMValue value = item ? item->evaluate(parentContext) : ADMValue();
       // Runtime objects and items lists have no place in a dictionary.
       CFTypeRef stored = value.object() ? value.object() : kCFNull;
-      __CFOwner<CFStringRef> key(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("arg%d"), static_cast<int>(argc)));
+      TRVCFOwner<CFStringRef> key(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("arg%d"), static_cast<int>(argc)));
       CFDictionarySetValue(arguments_, key, stored);
       CFArrayAppendValue(argv, stored);
       ++argc;
     }
   }
-  __CFOwner<CFNumberRef> count(CFNumberCreate(nullptr, kCFNumberSInt32Type, &argc));
+  TRVCFOwner<CFNumberRef> count(CFNumberCreate(nullptr, kCFNumberSInt32Type, &argc));
   CFDictionarySetValue(arguments_, CFSTR("argc"), count);
   CFDictionarySetValue(arguments_, CFSTR("argv"), argv);
 }

@@ -1,7 +1,7 @@
 // Union, Intersect and Exclude of two arrays, by value equality.
 #include "ADMProcedures.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace {
 
@@ -41,8 +41,8 @@ ADMValue ADMExecuteUnionProcedure(ADMEvaluationContextBase& context, const ADMIt
 static ADMValue Select(ADMEvaluationContextBase& context, const ADMItemsList* arguments, CFStringRef countError,
                        bool intersect) {
   if (ADMArgumentCount(arguments) != 2) return ADMRuntimeError(context, countError);
-  __CFOwner<CFArrayRef> first(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
-  __CFOwner<CFArrayRef> second(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 1, context)));
+  TRVCFOwner<CFArrayRef> first(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
+  TRVCFOwner<CFArrayRef> second(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 1, context)));
   if (!first || !second) return {};
   CFArrayRef from = intersect ? second.get() : first.get();
   CFArrayRef other = intersect ? first.get() : second.get();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "FakeEvaluationContext.h"
 
@@ -17,7 +17,7 @@ struct LexCase {
 // Every item of `text`; the prefix procedure shows one operand slot, the
 // infix one two.
 std::string Lex(const char* text, FakeEvaluationContext& context) {
-  __CFOwner<CFStringRef> string(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> string(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
   ADMEvaluationLexer lexer(string, context);
   std::string out;
   while (ADMEvaluationItemPtr item = lexer.nextItem())

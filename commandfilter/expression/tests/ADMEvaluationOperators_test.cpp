@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "FakeEvaluationContext.h"
 
@@ -15,7 +15,7 @@ struct EvalCase {
 };
 
 std::string Evaluate(const char* text, FakeEvaluationContext& context) {
-  __CFOwner<CFStringRef> string(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> string(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
   ADMEvaluationProcessor processor(string, context);
   return Show(processor.execute());
 }
@@ -128,7 +128,7 @@ TEST(ADMEvaluationOperators, OperatorItemsOfForeignKinds) {
 
 TEST(ADMEvaluationError, DescribesItself) {
   ADMEvaluationErrorRef error = ADMEvaluationError::errorWithCategory(2, CFSTR("Unknown operation type: %d"), 7);
-  __CFOwner<CFStringRef> description(error->copyDescription());
+  TRVCFOwner<CFStringRef> description(error->copyDescription());
   EXPECT_EQ(Utf8(description), "Error 2: Unknown operation type: 7");
 
   FakeEvaluationContext context;

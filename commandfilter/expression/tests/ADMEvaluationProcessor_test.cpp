@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "FakeEvaluationContext.h"
 
 namespace {
 
-__CFOwner<CFStringRef> Text(const char* text) {
-  return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+TRVCFOwner<CFStringRef> Text(const char* text) {
+  return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
 }
 
 struct CompileCase {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace {
 
@@ -156,11 +156,11 @@ TEST(ADMExpressionEdgeCases, Table) {
       {"_ServiceValue(@nil, \"Broken\")", nullptr, 0, nullptr, "nil", "2: No feature Broken"},
   };
   std::string error;
-  __CFOwner<CFDictionaryRef> fixture(ADMCopyFixture(testsupport::SourcePath(EXPRESSION_FIXTURE).c_str(), error));
+  TRVCFOwner<CFDictionaryRef> fixture(ADMCopyFixture(testsupport::SourcePath(EXPRESSION_FIXTURE).c_str(), error));
   ASSERT_TRUE(fixture) << error;
   for (const EdgeCase& c : cases) {
-    __CFOwner<CFStringRef> text(NewText(c.text));
-    __CFOwner<CFStringRef> elements(c.elements ? NewText(c.elements) : nullptr);
+    TRVCFOwner<CFStringRef> text(NewText(c.text));
+    TRVCFOwner<CFStringRef> elements(c.elements ? NewText(c.elements) : nullptr);
     ADMFixtureRun run = ADMRunFixtureExpression(text, fixture, elements, c.index);
     if (c.tree) {
       EXPECT_EQ(run.tree, c.tree) << c.text;

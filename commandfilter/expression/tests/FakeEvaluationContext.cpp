@@ -6,7 +6,7 @@
 #include <commandfilter/ADMItemsList.h>
 #include <commandfilter/ADMTextUTF8.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 

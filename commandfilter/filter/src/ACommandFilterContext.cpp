@@ -8,7 +8,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -84,7 +84,7 @@ void ACommandFilterContext::reportMessageWithFormat(CFStringRef format, ...) {
   if (!format) return;
   va_list values;
   va_start(values, format);
-  __CFOwner<CFStringRef> text(CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, values));
+  TRVCFOwner<CFStringRef> text(CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, values));
   va_end(values);
   std::string line = ACommandFilterUTF8(text);
   line.push_back('\n');
@@ -97,7 +97,7 @@ void ACommandFilterContext::sendDummyCommand() {
     objc::AutoreleasePool pool;
     ObjectOwner<objc::Object> factory(ADMCoreFactory::newDeviceIDServiceFactory());
     ADMServiceInfo* serviceInfo = serviceInfoProvider_ ? serviceInfoProvider_->serviceInfo() : nullptr;
-    __CFOwner<CFStringRef> deviceID;
+    TRVCFOwner<CFStringRef> deviceID;
     try {
       objc::Object* access =
           factory ? objc::Send<objc::Object*>(factory.get(),
@@ -106,7 +106,7 @@ void ACommandFilterContext::sendDummyCommand() {
                   : nullptr;
       auto text =
           access ? static_cast<CFStringRef>(objc::Send<void*>(access, objc::sel_registerName("deviceID"))) : nullptr;
-      if (text) deviceID = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(text)));
+      if (text) deviceID = TRVCFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(text)));
     } catch (const objc::NSException&) {
       // A factory without the operations gives no device ID.
     }

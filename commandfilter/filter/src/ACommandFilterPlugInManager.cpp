@@ -2,7 +2,7 @@
 
 #include "ACommandFilterText.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,14 +10,14 @@
 namespace {
 
 std::string LowercaseKey(CFStringRef command) {
-  __CFOwner<CFMutableStringRef> lowered(CFStringCreateMutableCopy(nullptr, 0, command));
+  TRVCFOwner<CFMutableStringRef> lowered(CFStringCreateMutableCopy(nullptr, 0, command));
   CFStringLowercase(lowered, nullptr);
   return ACommandFilterUTF8(lowered);
 }
 
 std::string BundleFolder(CFBundleRef bundle) {
-  __CFOwner<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
-  __CFOwner<CFStringRef> path(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
+  TRVCFOwner<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
+  TRVCFOwner<CFStringRef> path(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
   return ACommandFilterUTF8(path);
 }
 
@@ -65,9 +65,9 @@ const std::vector<std::string>& ACommandFilterPlugInManager::pluginPaths() {
 
 void ACommandFilterPlugInManager::cacheExecutorsForPlugin(const std::string& path) {
   if (!ACommandFilterPlugInIsTrusted(path)) return;
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), true));
-  __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                   static_cast<CFIndex>(path.size()), true));
+  TRVCFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
   if (!bundle) return;
   // Bundles whose class is no executor stay loaded: the runtime keeps what
   // their code registered.

@@ -8,7 +8,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <dmfinfo/DMFCupsChannel.h>
 #include <ObjectOwner.h>
@@ -33,7 +33,7 @@ bool RunCommand(CFStringRef command, ACommandFilterPlugInManager& manager, AComm
                                          static_cast<objc::Object*>(context));
     if (executor != made) other.reset(executor);
     if (executor) {
-      __CFOwner<CFTypeRef> result(static_cast<CFTypeRef>(objc::Send<void*>(
+      TRVCFOwner<CFTypeRef> result(static_cast<CFTypeRef>(objc::Send<void*>(
           executor, objc::sel_registerName("executeCommand:"), const_cast<void*>(static_cast<const void*>(command)))));
       context->reportMessageWithFormat(CFSTR("%@"), result.get());
       ran = true;
@@ -69,9 +69,9 @@ int ACommandFilterRun(int argc, char** argv) {
     ACommandFilterPlugInManager manager;
     if (const auto& commands = file.commands())
       for (const std::string& line : *commands) {
-        __CFOwner<CFStringRef> command(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(line.data()),
-                                                               static_cast<CFIndex>(line.size()), kCFStringEncodingUTF8,
-                                                               false));
+        TRVCFOwner<CFStringRef> command(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(line.data()),
+                                                                static_cast<CFIndex>(line.size()),
+                                                                kCFStringEncodingUTF8, false));
         if (RunCommand(command, manager, context)) continue;
         // The scheduler shows the line as the job's message and fails the
         // job through the exit status; the other commands still run.

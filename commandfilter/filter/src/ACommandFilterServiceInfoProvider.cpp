@@ -31,7 +31,7 @@ ACommandFilterServiceInfoProvider* ACommandFilterServiceInfoProvider::newWithPri
   if (!printerURI) return nullptr;
   auto* provider =
       static_cast<ACommandFilterServiceInfoProvider*>(objc::class_createInstance(kACommandFilterServiceInfoProvider));
-  provider->printerURI_ = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(printerURI)));
+  provider->printerURI_ = TRVCFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(printerURI)));
   return provider;
 }
 

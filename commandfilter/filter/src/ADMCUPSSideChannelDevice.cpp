@@ -4,7 +4,7 @@
 
 #include <Core/DMServiceURI.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <dmfinfo/DMFCupsChannel.h>
 
@@ -33,7 +33,7 @@ objc::Class ADMCUPSSideChannelDevice::runtimeClass() { return kADMCUPSSideChanne
 ADMCUPSSideChannelDevice::~ADMCUPSSideChannelDevice() = default;
 
 bool ADMCUPSSideChannelDevice::initFromInfo(CFDictionaryRef info, IDMDeviceHandler*) {
-  __CFOwner<CFMutableDictionaryRef> merged(
+  TRVCFOwner<CFMutableDictionaryRef> merged(
       info ? CFDictionaryCreateMutableCopy(nullptr, 0, info)
            : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   CFTypeRef params = info ? CFDictionaryGetValue(info, kParamsProp) : nullptr;

@@ -2,7 +2,7 @@
 
 #include <commandfilter/ADMCUPSSideChannelDevice.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace {
 
@@ -22,7 +22,7 @@ CFArrayRef ADMCUPSSideChannelIOProvider::copySupportedSchemes() {
 
 bool ADMCUPSSideChannelIOProvider::supportsURI(CFStringRef uri) {
   if (!uri) return false;
-  __CFOwner<CFStringRef> scheme(CopyScheme(uri));
+  TRVCFOwner<CFStringRef> scheme(CopyScheme(uri));
   if (!scheme) return false;
   // CUPS's own USB backend on Linux answers the same device-ID and state
   // requests over the side channel.

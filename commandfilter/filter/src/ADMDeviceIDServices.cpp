@@ -4,7 +4,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace {
 
@@ -61,10 +61,10 @@ ADMDeviceIDAccessProvider* ADMDeviceIDServiceFactory::deviceIDAccessProviderForS
 }
 
 ADMDeviceIDInterpreter::ADMDeviceIDInterpreter(CFStringRef deviceID) {
-  __CFOwner<CFStringRef> list(deviceID ? DeviceIDCreateValueList(deviceID, CFSTR("CMD:"), CFSTR("COMMAND SET:"))
-                                       : nullptr);
+  TRVCFOwner<CFStringRef> list(deviceID ? DeviceIDCreateValueList(deviceID, CFSTR("CMD:"), CFSTR("COMMAND SET:"))
+                                        : nullptr);
   if (!list) return;
-  __CFOwner<CFArrayRef> items(CFStringCreateArrayBySeparatingStrings(nullptr, list, CFSTR(",")));
+  TRVCFOwner<CFArrayRef> items(CFStringCreateArrayBySeparatingStrings(nullptr, list, CFSTR(",")));
   const CFIndex count = items ? CFArrayGetCount(items) : 0;
   for (CFIndex i = 0; i < count; ++i) {
     auto item = static_cast<CFStringRef>(CFArrayGetValueAtIndex(items, i));

@@ -14,7 +14,7 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "SideChannelBackend.h"
 
@@ -54,7 +54,7 @@ TEST(CUPSSideChannelDevice, ADeviceIDOf3000BytesGrowsTheBufferOnce) {
   ASSERT_EQ(id.size(), 3000u);
   SideChannelBackend backend(Answer::kDeviceID, id);
   ADMCUPSSideChannelDevice* device = NewDevice();
-  __CFOwner<CFStringRef> read(device->newRetrievedDeviceIDWithTimeout(1.0));
+  TRVCFOwner<CFStringRef> read(device->newRetrievedDeviceIDWithTimeout(1.0));
   EXPECT_EQ(Text(read), id);
   EXPECT_EQ(device->deviceIDStringBufferLength(), 4096u);
   EXPECT_EQ(backend.requests(), 2) << "too big for 2047 bytes, then read whole";
@@ -99,20 +99,20 @@ TEST(CUPSSideChannelDevice, ParametersAlwaysCarryThePPDModelAndTheAcceptedVendor
   const void* keys[] = {kModelNameProp, kVendorNameProp, CFSTR("serial"), kParamsProp};
   const void* nested[] = {CFSTR("serial")};
   const void* nestedValues[] = {CFSTR("from params")};
-  __CFOwner<CFDictionaryRef> params(CFDictionaryCreate(nullptr, nested, nestedValues, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                       &kCFTypeDictionaryValueCallBacks));
+  TRVCFOwner<CFDictionaryRef> params(CFDictionaryCreate(
+      nullptr, nested, nestedValues, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   const void* values[] = {CFSTR("Other"), CFSTR("QV"), CFSTR("top"), params.get()};
-  __CFOwner<CFDictionaryRef> info(
+  TRVCFOwner<CFDictionaryRef> info(
       CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   ADMCUPSSideChannelDevice* device = NewDevice();
   ASSERT_TRUE(device->initFromInfo(info, nullptr));
-  __CFOwner<CFDictionaryRef> none(device->retrieveParameters(nullptr, nullptr));
+  TRVCFOwner<CFDictionaryRef> none(device->retrieveParameters(nullptr, nullptr));
   EXPECT_EQ(CFDictionaryGetCount(none), 2);
   EXPECT_EQ(Text(static_cast<CFStringRef>(CFDictionaryGetValue(none, kModelNameProp))), "") << "no PPD";
   EXPECT_EQ(Text(static_cast<CFStringRef>(CFDictionaryGetValue(none, kVendorNameProp))), "Varnholt");
   const void* asked[] = {CFSTR("serial"), kVendorNameProp};
-  __CFOwner<CFArrayRef> request(CFArrayCreate(nullptr, asked, 2, &kCFTypeArrayCallBacks));
-  __CFOwner<CFDictionaryRef> some(device->retrieveParameters(request, nullptr));
+  TRVCFOwner<CFArrayRef> request(CFArrayCreate(nullptr, asked, 2, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFDictionaryRef> some(device->retrieveParameters(request, nullptr));
   EXPECT_EQ(Text(static_cast<CFStringRef>(CFDictionaryGetValue(some, CFSTR("serial")))), "from params");
   EXPECT_EQ(Text(static_cast<CFStringRef>(CFDictionaryGetValue(some, kVendorNameProp))), "QV") << "asked for";
   device->release();
@@ -134,7 +134,7 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
       {"riousbprint", false},
   };
   for (const auto& c : cases) {
-    __CFOwner<CFStringRef> uri(CFStringCreateWithCString(nullptr, c.uri, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> uri(CFStringCreateWithCString(nullptr, c.uri, kCFStringEncodingUTF8));
     EXPECT_EQ(ADMCUPSSideChannelIOProvider::supportsURI(uri), c.served) << c.uri;
     ADMIOProvider* provider = ADMNewIOProviderForDeviceURI(uri);
     EXPECT_EQ(provider != nullptr, c.served) << c.uri;
@@ -197,8 +197,8 @@ std::string FilterBundle() {
 }
 
 CFBundleRef BundleAt(const std::string& path) {
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), true));
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                   static_cast<CFIndex>(path.size()), true));
   return CFBundleCreate(nullptr, url);
 }
 
@@ -236,7 +236,7 @@ TEST(CommandFilterPlugInManager, FolderOrderFirstDeclarationAndTrust) {
   testsupport::WriteFile(loose + "/Contents/Resources/note", "text");
   ASSERT_EQ(::chmod((loose + "/Contents/Resources/note").c_str(), 0666), 0);
 
-  __CFOwner<CFBundleRef> filter(BundleAt(bundle));
+  TRVCFOwner<CFBundleRef> filter(BundleAt(bundle));
   ASSERT_NE(filter.get(), nullptr);
   {
     ACommandFilterPlugInManager manager(filter);

@@ -4,7 +4,7 @@
 #include <commandfilter/ADMExternalProcedure.h>
 #include <commandfilter/ADMFixtureStatusService.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>
@@ -98,7 +98,7 @@ ADMValue ADMFixtureConfiguration::proxyForServiceName(CFStringRef serviceName) {
   if (named == nullptr) return {};
   const void* key = CFSTR("Service");
   const void* value = named;
-  __CFOwner<CFDictionaryRef> wrapped(
+  TRVCFOwner<CFDictionaryRef> wrapped(
       CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   ObjectOwner<ADMFixtureStatusService> service(ADMFixtureStatusService::newService(wrapped));
   ADMValue result = ADMValue::retainedInstance(service.get());
@@ -134,9 +134,9 @@ CFDictionaryRef ADMCopyFixture(const char* path, std::string& error) {
 }
 
 CFDictionaryRef ADMCopyFixtureFromText(const std::string& text) {
-  __CFOwner<CFDataRef> data(
+  TRVCFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
-  __CFOwner<CFPropertyListRef> list(
+  TRVCFOwner<CFPropertyListRef> list(
       CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
   if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) return nullptr;
   return static_cast<CFDictionaryRef>(CFRetain(list.get()));

@@ -2,7 +2,7 @@
 
 #include <commandfilter/ADMBoxedValue.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <CFStringText.h>
 
 namespace {
@@ -29,7 +29,7 @@ CFTypeRef Step(CFTypeRef from, CFTypeRef component) {
     CFTypeRef value = CFDictionaryGetValue(dictionary, component);
     if (value || CFGetTypeID(component) != CFNumberGetTypeID()) return value;
     // Property lists key by text: a number component is looked up as one.
-    __CFOwner<CFStringRef> text(ADMValue::retained(component).copyTextForm());
+    TRVCFOwner<CFStringRef> text(ADMValue::retained(component).copyTextForm());
     return CFDictionaryGetValue(dictionary, text);
   }
   if (CFGetTypeID(from) != CFArrayGetTypeID()) return nullptr;
@@ -48,7 +48,7 @@ ADMFixtureStatusService* ADMFixtureStatusService::newService(CFDictionaryRef fix
   auto* service = static_cast<ADMFixtureStatusService*>(objc::class_createInstance(kFixtureStatusService));
   CFTypeRef data = fixture ? CFDictionaryGetValue(fixture, CFSTR("Service")) : nullptr;
   if (data && CFGetTypeID(data) == CFDictionaryGetTypeID())
-    service->data_ = __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(data)));
+    service->data_ = TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(data)));
   return service;
 }
 
@@ -93,7 +93,7 @@ objc::Object* ADMFixtureStatusService::supplyLevelForIdentifier(objc::Object* id
   CFTypeRef level = CFDictionaryGetValue(static_cast<CFDictionaryRef>(levels.object()), key.object());
   if (level == nullptr) {
     // Property lists key by text: a number identifier is looked up as one.
-    __CFOwner<CFStringRef> text(key.copyTextForm());
+    TRVCFOwner<CFStringRef> text(key.copyTextForm());
     level = CFDictionaryGetValue(static_cast<CFDictionaryRef>(levels.object()), text);
   }
   return ADMBoxedValue::autoreleasedObjectFor(ADMValue::retained(level));

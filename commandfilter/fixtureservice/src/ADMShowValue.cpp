@@ -3,7 +3,7 @@
 #include <commandfilter/ADMItemsList.h>
 #include <commandfilter/ADMTextUTF8.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 
@@ -31,7 +31,7 @@ std::string ShowObject(CFTypeRef object) {
       out += (i ? " " : "") + ShowObject(keys[i]) + ":" + ShowObject(values[i]);
     return out + "}";
   }
-  __CFOwner<CFStringRef> description(CFCopyDescription(object));
+  TRVCFOwner<CFStringRef> description(CFCopyDescription(object));
   return description ? ADMUTF8(description) : "?";
 }
 
@@ -41,7 +41,7 @@ std::string ADMShowValue(const ADMValue& value) {
   if (value.isNil()) return "nil";
   if (value.itemsList()) return "list" + value.itemsList()->description();
   if (value.instance()) {
-    __CFOwner<CFStringRef> text(value.copyTextForm());
+    TRVCFOwner<CFStringRef> text(value.copyTextForm());
     return ADMUTF8(text);
   }
   return ShowObject(value.object());

@@ -5,7 +5,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <set>
@@ -40,7 +40,7 @@ ADMValue SupplyList(ADMCapabilitiesInfoProvider* provider) {
   for (ObjectOwner<ADMSupplyInfoItem>& item : AdoptAll(provider->copySupportedSupplies())) {
     const void* keys[] = {CFSTR("localizedMarketingName"), CFSTR("selectabilityNumber")};
     const void* values[] = {item->localizedMarketingName(), item->selectabilityNumber()};
-    __CFOwner<CFDictionaryRef> entry(
+    TRVCFOwner<CFDictionaryRef> entry(
         CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFArrayAppendValue(list, entry);
   }

@@ -19,7 +19,7 @@ std::unique_ptr<ADMDMFStatusServiceCreator> ADMDMFStatusServiceCreator::create(A
 ADMDMFStatusServiceCreator::ADMDMFStatusServiceCreator(ADMServiceInfo* serviceInfo)
     : ADMStatusServiceCreatorBase(Resolved(serviceInfo)) {
   ADMLinkDMFServiceFactories();
-  if (CFStringRef uri = serviceInfo->uri()) printerURI_ = __CFOwner<CFStringRef>(CFStringCreateCopy(nullptr, uri));
+  if (CFStringRef uri = serviceInfo->uri()) printerURI_ = TRVCFOwner<CFStringRef>(CFStringCreateCopy(nullptr, uri));
 }
 
 ADMDMFStatusServiceCreator::~ADMDMFStatusServiceCreator() = default;
@@ -42,7 +42,7 @@ CFStringRef ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(ADMServiceI
   // Each part escaped on its own, the query's own separators too, so that
   // a name holding "&" or "=" cannot add a parameter of its own.
   const CFStringRef texts[3] = {static_cast<CFStringRef>(address), vendor, model};
-  __CFOwner<CFStringRef> parts[3];
+  TRVCFOwner<CFStringRef> parts[3];
   for (int i = 0; i < 3; ++i)
     *parts[i].out() =
         CFURLCreateStringByAddingPercentEscapes(nullptr, texts[i], nullptr, CFSTR("&=?#+;/"), kCFStringEncodingUTF8);

@@ -41,7 +41,7 @@ objc::Object* ADMStatusServiceCreatorBase::statusServiceForName(CFStringRef serv
 
 CFMutableDictionaryRef ADMStatusServiceCreatorBase::userInfoForServiceName(CFStringRef serviceName) {
   if (serviceName == nullptr) return nullptr;
-  __CFOwner<CFMutableDictionaryRef>& cache = userInfos_[ADMUTF8(serviceName)];
+  TRVCFOwner<CFMutableDictionaryRef>& cache = userInfos_[ADMUTF8(serviceName)];
   if (cache == nullptr)
     *cache.out() =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);

@@ -4,7 +4,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 namespace {
@@ -36,7 +36,7 @@ CFStringRef NewArgumentKey(const ADMValue& value) {
                      : value.isBoolean() ? "b"
                      : value.isNil()     ? "z"
                                          : "o";
-  __CFOwner<CFStringRef> text(value.copyTextForm());
+  TRVCFOwner<CFStringRef> text(value.copyTextForm());
   return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s:%@"), kind, text.get());
 }
 
@@ -62,7 +62,7 @@ ADMValue ADMStatusServiceProxy::proxyForServiceCreator(ADMStatusServiceCreatorBa
   ObjectOwner<ADMStatusServiceProxy> proxy(
       static_cast<ADMStatusServiceProxy*>(objc::class_createInstance(kProxyClass)));
   proxy->serviceCreator_ = serviceCreator;
-  proxy->serviceName_ = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(serviceName)));
+  proxy->serviceName_ = TRVCFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(serviceName)));
   return ADMValue::retainedInstance(proxy.get());
 }
 
@@ -74,10 +74,10 @@ CFMutableDictionaryRef ADMStatusServiceProxy::cache() { return serviceCreator_->
 
 ADMValue ADMStatusServiceProxy::valueForFeaturePathComponents(CFArrayRef components, CFStringRef* errorInfo) {
   *errorInfo = nullptr;
-  __CFOwner<CFMutableStringRef> key(CFStringCreateMutable(nullptr, 0));
+  TRVCFOwner<CFMutableStringRef> key(CFStringCreateMutable(nullptr, 0));
   for (CFIndex i = 0; components && i < CFArrayGetCount(components); ++i) {
     if (i) CFStringAppend(key, CFSTR("#"));
-    __CFOwner<CFStringRef> text(ADMValue::retained(CFArrayGetValueAtIndex(components, i)).copyTextForm());
+    TRVCFOwner<CFStringRef> text(ADMValue::retained(CFArrayGetValueAtIndex(components, i)).copyTextForm());
     CFStringAppend(key, text);
   }
   CFMutableDictionaryRef answers = cache();
@@ -140,7 +140,7 @@ CFStringRef ADMStatusServiceProxy::copyCacheKey(objc::SEL selector, const std::v
   if (codes.empty() || codes[0] != "@" || codes.size() != arguments.size() + 1) return nullptr;
   if (arguments.empty()) return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("@%s"), objc::sel_getName(selector));
   if (codes[1] != "@") return nullptr;
-  __CFOwner<CFStringRef> argument(NewArgumentKey(arguments[0]));
+  TRVCFOwner<CFStringRef> argument(NewArgumentKey(arguments[0]));
   return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("@%s@%@"), objc::sel_getName(selector), argument.get());
 }
 
@@ -157,7 +157,7 @@ bool ADMStatusServiceProxy::forwardOperation(objc::SEL selector, const std::vect
     return true;
   }
   if (!ADMRespondsToSelector(service, selector)) return false;
-  __CFOwner<CFStringRef> key(copyCacheKey(selector, arguments));
+  TRVCFOwner<CFStringRef> key(copyCacheKey(selector, arguments));
   if (key == nullptr) return ADMCallOperation(service, selector, arguments, result);
   CFMutableDictionaryRef answers = cache();
   bool called = true;

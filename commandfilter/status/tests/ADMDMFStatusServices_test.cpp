@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <string>
@@ -74,7 +74,7 @@ class AFixtureSuppliesStatus : public objc::Object, public ADMSuppliesStatus {
     ++gDevice.calls["suppliesIdentifiers"];
     CFMutableArrayRef ids = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const auto& entry : gDevice.selectability) {
-      __CFOwner<CFStringRef> id(NewText(entry.first));
+      TRVCFOwner<CFStringRef> id(NewText(entry.first));
       CFArrayAppendValue(ids, id);
     }
     return ids;
@@ -115,7 +115,7 @@ OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory",
                                      {}});
 
 ADMInfo* NewNode(const char* xml) {
-  __CFOwner<CFStringRef> text(NewText(xml));
+  TRVCFOwner<CFStringRef> text(NewText(xml));
   return ADMXMLParserFactory::defaultFactory()->newInfoFromString(text);
 }
 
@@ -312,17 +312,17 @@ TEST_F(DMFStatusServices, SocketURIOfAServiceBrowsingPrinter) {
   for (const auto& c : cases) {
     CFMutableDictionaryRef params =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (c.address) CFDictionarySetValue(params, kIPAddressParam, __CFOwner<CFStringRef>(NewText(c.address)));
+    if (c.address) CFDictionarySetValue(params, kIPAddressParam, TRVCFOwner<CFStringRef>(NewText(c.address)));
     const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
     const void* values[] = {c.type, CFSTR("PRINT"), params};
-    __CFOwner<CFDictionaryRef> spec(
+    TRVCFOwner<CFDictionaryRef> spec(
         CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFRelease(params);
     ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithSpec(spec);
     ASSERT_NE(info, nullptr);
-    if (c.vendor) info->setVendorName(__CFOwner<CFStringRef>(NewText(c.vendor)));
-    if (c.model) info->setModelName(__CFOwner<CFStringRef>(NewText(c.model)));
-    __CFOwner<CFStringRef> uri(ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(info));
+    if (c.vendor) info->setVendorName(TRVCFOwner<CFStringRef>(NewText(c.vendor)));
+    if (c.model) info->setModelName(TRVCFOwner<CFStringRef>(NewText(c.model)));
+    TRVCFOwner<CFStringRef> uri(ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(info));
     EXPECT_EQ(Text(uri.get()), c.uri ? c.uri : "") << (c.model ? c.model : "no model");
     info->release();
   }

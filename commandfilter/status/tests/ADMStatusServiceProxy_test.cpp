@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstring>
 #include <map>
@@ -144,7 +144,7 @@ TEST(ADMStatusServiceProxy, FeaturePaths) {
   for (const auto& c : cases) {
     CFMutableArrayRef path = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const char* component : c.path) {
-      __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, component, kCFStringEncodingUTF8));
+      TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, component, kCFStringEncodingUTF8));
       CFArrayAppendValue(path, text);
     }
     CFStringRef error = nullptr;
@@ -173,7 +173,7 @@ TEST(ADMStatusServiceCreator, ServicesByNameOnceUntilReinitialized) {
   EXPECT_TRUE(result.isNil()) << "a zero answer without a service";
   CFStringRef error = nullptr;
   const void* feature = CFSTR("levels");
-  __CFOwner<CFArrayRef> path(CFArrayCreate(nullptr, &feature, 1, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFArrayRef> path(CFArrayCreate(nullptr, &feature, 1, &kCFTypeArrayCallBacks));
   EXPECT_TRUE(
       static_cast<ADMStatusServiceProxy*>(proxy.instance())->valueForFeaturePathComponents(path, &error).isNil());
   EXPECT_EQ(Text(ADMValue::adopted(error)), "Empty service");
@@ -184,7 +184,7 @@ TEST(ADMStatusServiceProxy, TheLanguageReachesTheServiceThroughIt) {
   Printer printer;
   ADMValue proxy = printer.proxy(CFSTR("Levels"));
   const void* ids[] = {CFSTR("K"), CFSTR("CM")};
-  __CFOwner<CFArrayRef> list(CFArrayCreate(nullptr, ids, 2, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFArrayRef> list(CFArrayCreate(nullptr, ids, 2, &kCFTypeArrayCallBacks));
   ADMArrayEvaluationContext context(proxy.instance(), nullptr, list);
   context.iterateNext();
   ADMEvaluationProcessor processor(

@@ -4,7 +4,7 @@
 #include <commandfilter/ACommandFilterTemplateEngine.h>
 #include <commandfilter/ADMFixtureConfiguration.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,8 @@ CFDictionaryRef Printer() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
-  __CFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
-  __CFOwner<CFPropertyListRef> list(
+  TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
+  TRVCFOwner<CFPropertyListRef> list(
       CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
   if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) return 0;
   auto templ = static_cast<CFDictionaryRef>(list.get());
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ADMTemplateProcessor* processor = engine.templateProcessor();
   if (processor == nullptr) return 0;
   for (int session = 0; session < 2; ++session) {
-    __CFOwner<CFDictionaryRef> values(processor->copyEntireInfo());
-    __CFOwner<CFDictionaryRef> errors(processor->copyErrorInfo());
+    TRVCFOwner<CFDictionaryRef> values(processor->copyEntireInfo());
+    TRVCFOwner<CFDictionaryRef> errors(processor->copyErrorInfo());
     processor->startNewSession(session == 0);
   }
   return 0;

@@ -14,8 +14,8 @@ CFStringRef TextEntry(CFDictionaryRef info, CFStringRef key) {
   return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-__CFOwner<CFStringRef> Retained(CFStringRef text) {
-  return __CFOwner<CFStringRef>(text ? static_cast<CFStringRef>(CFRetain(text)) : nullptr);
+TRVCFOwner<CFStringRef> Retained(CFStringRef text) {
+  return TRVCFOwner<CFStringRef>(text ? static_cast<CFStringRef>(CFRetain(text)) : nullptr);
 }
 
 bool NonEmpty(CFStringRef text) { return text && CFStringGetLength(text) > 0; }
@@ -27,7 +27,7 @@ std::unique_ptr<ADMStatusValueRepresentation> ADMStatusValueRepresentation::crea
   CFTypeRef value = info ? CFDictionaryGetValue(info, CFSTR("Value")) : nullptr;
   if (value == nullptr) return nullptr;
   std::unique_ptr<ADMStatusValueRepresentation> representation(new ADMStatusValueRepresentation());
-  representation->valueInfo_ = __CFOwner<CFTypeRef>(CFRetain(value));
+  representation->valueInfo_ = TRVCFOwner<CFTypeRef>(CFRetain(value));
   ADMValue service;
   if (CFStringRef serviceName = TextEntry(info, CFSTR("ServiceName")); serviceName && creator)
     service = creator->proxyForServiceName(serviceName);
@@ -98,7 +98,7 @@ ADMValue ADMStatusValueRepresentation::representationData() {
   iteration->resetIteration(range.isArray() ? static_cast<CFArrayRef>(range.object()) : nullptr);
   if (!range.isArray()) {
     // A range that is no list iterates nothing.
-    __CFOwner<CFArrayRef> none(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFArrayRef> none(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
     iteration->resetIteration(none);
   }
   CFMutableArrayRef results = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);

@@ -13,8 +13,8 @@ CFDictionaryRef DictionaryEntry(CFDictionaryRef dictionary, CFStringRef key) {
   return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value) : nullptr;
 }
 
-__CFOwner<CFDictionaryRef> Retained(CFDictionaryRef dictionary) {
-  return __CFOwner<CFDictionaryRef>(dictionary ? static_cast<CFDictionaryRef>(CFRetain(dictionary)) : nullptr);
+TRVCFOwner<CFDictionaryRef> Retained(CFDictionaryRef dictionary) {
+  return TRVCFOwner<CFDictionaryRef>(dictionary ? static_cast<CFDictionaryRef>(CFRetain(dictionary)) : nullptr);
 }
 
 // The keys of a dictionary in its order.
@@ -29,7 +29,7 @@ std::vector<CFStringRef> TextKeys(CFDictionaryRef dictionary) {
 }
 
 CFDictionaryRef ErrorEntry(int32_t category, CFStringRef description) {
-  __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &category));
+  TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &category));
   const void* keys[] = {CFSTR("category"), CFSTR("description")};
   const void* values[] = {number.get(), description};
   return CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -113,7 +113,7 @@ ADMValue ADMTemplateProcessor::valueForKey(CFStringRef key) {
 }
 
 CFDictionaryRef ADMTemplateProcessor::copyEntireInfo() {
-  __CFOwner<CFMutableDictionaryRef> info(
+  TRVCFOwner<CFMutableDictionaryRef> info(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   for (CFStringRef key : TextKeys(valuesTemplate_)) {
     ADMValue value = valueForKey(key);
@@ -123,12 +123,12 @@ CFDictionaryRef ADMTemplateProcessor::copyEntireInfo() {
 }
 
 CFDictionaryRef ADMTemplateProcessor::copyErrorInfo() {
-  __CFOwner<CFMutableDictionaryRef> errors(
+  TRVCFOwner<CFMutableDictionaryRef> errors(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   for (CFStringRef key : TextKeys(valuesTemplate_)) {
     auto found = valueRepresentations_.find(ADMUTF8(key));
     if (found == valueRepresentations_.end()) continue;
-    __CFOwner<CFDictionaryRef> entry;
+    TRVCFOwner<CFDictionaryRef> entry;
     if (!found->second) {
       *entry.out() = ErrorEntry(3, CFSTR("Failed to create processor"));
     } else if (ADMEvaluationErrorRef error = found->second->lastError()) {

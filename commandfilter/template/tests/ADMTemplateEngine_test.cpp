@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 
@@ -77,10 +77,10 @@ struct Engine {
     engine = std::make_unique<ACommandFilterTemplateEngine>(std::move(made), templ, inputs);
   }
   std::string value(const char* key) {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     return ADMShowValue(engine->templateValueForKey(name));
   }
-  __CFOwner<CFDictionaryRef> printer, templ, inputs;
+  TRVCFOwner<CFDictionaryRef> printer, templ, inputs;
   ADMFixtureConfiguration* creator;
   std::unique_ptr<ACommandFilterTemplateEngine> engine;
 };
@@ -116,11 +116,11 @@ TEST(ADMTemplateEngine, ValuesOfEachKindOfKey) {
       {"", "nil"},
   };
   Engine e;
-  __CFOwner<CFDictionaryRef> none(e.engine->copyErrorInfo());
+  TRVCFOwner<CFDictionaryRef> none(e.engine->copyErrorInfo());
   EXPECT_FALSE(none) << "no errors before any request";
   for (const auto& c : cases)
     EXPECT_EQ(e.value(c.key), c.value) << c.key;
-  __CFOwner<CFDictionaryRef> errors(e.engine->copyErrorInfo());
+  TRVCFOwner<CFDictionaryRef> errors(e.engine->copyErrorInfo());
   EXPECT_EQ(ADMShowValue(ADMValue::retained(errors.get())),
             "{\"Broken\":{\"category\":3 \"description\":\"Failed to create processor\"} "
             "\"Bad\":{\"category\":2 \"description\":\"Can not find procedure Nope\"}}");
@@ -180,13 +180,13 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
       Entry("Grows", Text("Value", "_Self(\"ab\")")) +
       Entry("Aggregated", Text("Value", ("_Aggregate(_Array(" + ones + "1), @initial + @initial, \"ab\")").c_str())) +
       Levels("Many", "_M11()", "_M11()", 5) + "</dict><key>TemplateMacroses</key><dict>" + macros + "</dict></dict>";
-  __CFOwner<CFDictionaryRef> printer(Plist(kPrinter)), configuration(Plist(templ));
+  TRVCFOwner<CFDictionaryRef> printer(Plist(kPrinter)), configuration(Plist(templ));
   ASSERT_TRUE(configuration);
   ACommandFilterTemplateEngine engine(std::make_unique<ADMFixtureConfiguration>(printer), configuration, nullptr);
   for (const char* key : {"Text40", "List40", "Calls", "Grows", "Aggregated"}) {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     EXPECT_EQ(ADMShowValue(engine.templateValueForKey(name)), "nil") << key;
-    __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
+    TRVCFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
     auto entry = errors ? static_cast<CFDictionaryRef>(CFDictionaryGetValue(errors, name)) : nullptr;
     const std::string description =
         entry ? ADMShowValue(ADMValue::retained(CFDictionaryGetValue(entry, CFSTR("description")))) : "none";
@@ -200,7 +200,7 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
   for (CFStringRef key : {CFSTR("Many1"), CFSTR("Many2"), CFSTR("Many3"), CFSTR("Many4")})
     engine.templateValueForKey(key);
   EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "nil");
-  __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
+  TRVCFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
   EXPECT_NE(ADMShowValue(ADMValue::retained(errors.get()))
                 .find("Template value Many5 refused: it needs more than 50000 "
                       "evaluation steps together with the template's other"),
@@ -213,8 +213,8 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
 }
 
 TEST(ADMTemplateEngine, NothingWithoutServicesOrTemplate) {
-  __CFOwner<CFDictionaryRef> unavailable(Plist("<dict><key>ServicesAvailable</key><false/></dict>"));
-  __CFOwner<CFDictionaryRef> templ(Plist(kTemplate));
+  TRVCFOwner<CFDictionaryRef> unavailable(Plist("<dict><key>ServicesAvailable</key><false/></dict>"));
+  TRVCFOwner<CFDictionaryRef> templ(Plist(kTemplate));
   ACommandFilterTemplateEngine noServices(std::make_unique<ADMFixtureConfiguration>(unavailable), templ, nullptr);
   EXPECT_TRUE(noServices.templateValueForKey(CFSTR("Number")).isNil());
   EXPECT_TRUE(noServices.templateValueForKey(CFSTR("Input")).isNil());
@@ -243,7 +243,7 @@ TEST(ADMTemplateEngine, StringProcedures) {
       {"_EndLine(1, @nil)", "\"\n\"", ""},
   };
   for (const auto& c : cases) {
-    __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, c.text, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, c.text, kCFStringEncodingUTF8));
     ADMFixtureRun run = ADMRunFixtureExpression(text, nullptr);
     EXPECT_EQ(run.value, c.value) << c.text;
     EXPECT_EQ(run.error, c.error) << c.text;
@@ -269,7 +269,7 @@ OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider",
 
 ADMServiceInfo* NewPrinter(const char* model, unsigned state) {
   ADMServiceInfo* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
-  __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, model, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, model, kCFStringEncodingUTF8));
   info->setModelName(name);
   info->setServiceState(state);
   return info;
@@ -291,7 +291,7 @@ struct Factory {
   }
   std::string value(ICommandFilterTemplateEngine* engine, const char* key) {
     if (engine == nullptr) return "no engine";
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     return ADMShowValue(engine->templateValueForKey(name));
   }
   objc::AutoreleasePool pool;
@@ -315,7 +315,7 @@ TEST(ATemplateEngineFactory, EnginesForTheRunsPrinter) {
       {"not resolved", kDMServiceStateUnknown, "nil", "nil"},
       {"no printer", 9, "nil", "nil"},
   };
-  __CFOwner<CFDictionaryRef> templ(Plist(kFactoryTemplate));
+  TRVCFOwner<CFDictionaryRef> templ(Plist(kFactoryTemplate));
   for (const auto& c : cases) {
     Factory f;
     ASSERT_NE(f.service, nullptr);
@@ -350,11 +350,11 @@ std::string Text(CFTypeRef s) {
 // as the model database keeps its files.
 void Store(const std::string& folder, const std::string& name, const std::string& clear) {
   ADMPrivateModelInfoManager* manager = ADMPrivateModelInfoManager::sharedManager();
-  __CFOwner<CFStringRef> plain(CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
-  __CFOwner<CFStringRef> real(manager->infoFileManager()->copyRealFileNameForFile(plain));
-  __CFOwner<CFDataRef> in(
+  TRVCFOwner<CFStringRef> plain(CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> real(manager->infoFileManager()->copyRealFileNameForFile(plain));
+  TRVCFOwner<CFDataRef> in(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(clear.data()), static_cast<CFIndex>(clear.size())));
-  __CFOwner<CFDataRef> out(manager->secureData()->encryptData(in, ADMSecureData::kContentsCipher));
+  TRVCFOwner<CFDataRef> out(manager->secureData()->encryptData(in, ADMSecureData::kContentsCipher));
   ASSERT_TRUE(real && out);
   testsupport::WriteFile(folder + "/" + Text(real.get()),
                          std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(out)),
@@ -370,9 +370,9 @@ TEST(ATemplateEngineFactory, TemplatesFromAModelDatabase) {
   Store(table, "Disc Jet 3", head + "<key>CommandFilterTemplate</key><string>1 + 2</string></dict></plist>");
   Store(table, "Disc Jet 4", head + "<key>Other</key>" + kFactoryTemplate + "</dict></plist>");
   testsupport::WriteFile(root / "file", "");
-  __CFOwner<CFStringRef> folder(CFStringCreateWithCString(nullptr, root.Path().c_str(), kCFStringEncodingUTF8));
-  __CFOwner<CFStringRef> file(CFStringCreateWithCString(nullptr, (root / "file").c_str(), kCFStringEncodingUTF8));
-  __CFOwner<CFDictionaryRef> inputs(Plist("<dict><key>Copies</key><integer>2</integer></dict>"));
+  TRVCFOwner<CFStringRef> folder(CFStringCreateWithCString(nullptr, root.Path().c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> file(CFStringCreateWithCString(nullptr, (root / "file").c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFDictionaryRef> inputs(Plist("<dict><key>Copies</key><integer>2</integer></dict>"));
   const struct {
     const char* model;
     CFStringRef name, location;

@@ -8,7 +8,7 @@ namespace {
 
 // The keys as a path of the domain "D".
 CFStringRef PathOf(CFArrayRef keys) {
-  __CFOwner<CFStringRef> path(DMDataStoreStringExtension::stringByConvertingToDataStoreDomainName(CFSTR("D")));
+  TRVCFOwner<CFStringRef> path(DMDataStoreStringExtension::stringByConvertingToDataStoreDomainName(CFSTR("D")));
   for (CFIndex i = 0; i < CFArrayGetCount(keys); ++i) {
     path.reset(DMDataStoreStringExtension::stringByAppendingDataStorePathComponent(
         path.get(), static_cast<CFStringRef>(CFArrayGetValueAtIndex(keys, i))));
@@ -19,10 +19,10 @@ CFStringRef PathOf(CFArrayRef keys) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  __CFOwner<CFStringRef> path = InputText(data, size);
+  TRVCFOwner<CFStringRef> path = InputText(data, size);
   if (!path) return 0;
-  __CFOwner<CFArrayRef> keys(DMDataStoreStringExtension::dataStoreKeyList(path.get()));
-  __CFOwner<CFStringRef> domain(DMDataStoreStringExtension::dataStoreDomainName(path.get()));
+  TRVCFOwner<CFArrayRef> keys(DMDataStoreStringExtension::dataStoreKeyList(path.get()));
+  TRVCFOwner<CFStringRef> domain(DMDataStoreStringExtension::dataStoreDomainName(path.get()));
   if (!keys) return 0;
   ExpectReadsBack(keys.get(), PathOf, DMDataStoreStringExtension::dataStoreKeyList);
   return 0;

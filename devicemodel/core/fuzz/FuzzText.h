@@ -4,16 +4,15 @@
 #define TRV_DEVICEMODEL_CORE_FUZZ_FUZZTEXT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 // The input as a string; null when it is not UTF-8.
-inline __CFOwner<CFStringRef> InputText(const uint8_t* data, size_t size) {
-  return __CFOwner<CFStringRef>(
+inline TRVCFOwner<CFStringRef> InputText(const uint8_t* data, size_t size) {
+  return TRVCFOwner<CFStringRef>(
       CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingUTF8, false));
 }
 
@@ -21,8 +20,8 @@ inline __CFOwner<CFStringRef> InputText(const uint8_t* data, size_t size) {
 // anything else aborts.
 template <class T, class Write, class Read>
 void ExpectReadsBack(T value, Write write, Read read) {
-  __CFOwner<CFStringRef> text(write(value));
-  __CFOwner<T> back(read(text.get()));
+  TRVCFOwner<CFStringRef> text(write(value));
+  TRVCFOwner<T> back(read(text.get()));
   if (!back || !CFEqual(back.get(), value)) std::abort();
 }
 

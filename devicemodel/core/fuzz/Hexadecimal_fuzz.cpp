@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  __CFOwner<CFStringRef> text = InputText(data, size);
+  TRVCFOwner<CFStringRef> text = InputText(data, size);
   if (!text) return 0;
-  __CFOwner<CFDataRef> bytes(DMStringExtension::dataFromHexadecimalRepresentation(text.get()));
+  TRVCFOwner<CFDataRef> bytes(DMStringExtension::dataFromHexadecimalRepresentation(text.get()));
   if (!bytes) return 0;
   if (CFDataGetLength(bytes.get()) != CFStringGetLength(text.get()) / 2) std::abort();
   ExpectReadsBack(bytes.get(), ADMDataExtension::hexadecimalRepresentationString,

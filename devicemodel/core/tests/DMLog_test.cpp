@@ -5,7 +5,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <testsupport/TempFolder.h>
 
@@ -66,7 +66,7 @@ CFStringRef Level(const char* name) { return CFStringCreateWithCString(nullptr, 
 
 // A new logger of the level that writes to the file at `path`.
 ADMLogger* NewLogger(CFStringRef level, const std::string& path) {
-  __CFOwner<CFStringRef> file(CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> file(CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8));
   return ADMLogger::newLogger(level, file.get());
 }
 

@@ -8,7 +8,7 @@
 #include "modeldb/ModelInfoHandlers.h"
 #include "CFText.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <gtest/gtest.h>
@@ -256,8 +256,8 @@ TEST(XMLParserFactory, UnknownParserIsNone) {
 // parser refuses gives none and the parser's error.
 TEST(XMLParserFactory, InfoTreesOfDocuments) {
   ADMXMLParserFactory* factory = ADMXMLParserFactory::defaultFactory();
-  __CFOwner<CFStringRef> good(Str("<Model name=\"M\"><Family>F</Family></Model>"));
-  __CFOwner<CFDataRef> bytes(CFStringCreateExternalRepresentation(nullptr, good, kCFStringEncodingUTF8, 0));
+  TRVCFOwner<CFStringRef> good(Str("<Model name=\"M\"><Family>F</Family></Model>"));
+  TRVCFOwner<CFDataRef> bytes(CFStringCreateExternalRepresentation(nullptr, good, kCFStringEncodingUTF8, 0));
   for (ADMInfo* made : {factory->newInfoFromString(good), factory->newInfoFromData(bytes)}) {
     ObjectOwner<ADMInfo> root(made);
     ASSERT_NE(root.get(), nullptr);
@@ -267,8 +267,8 @@ TEST(XMLParserFactory, InfoTreesOfDocuments) {
     ASSERT_NE(family.get(), nullptr);
     EXPECT_EQ(Text(family->value()), "F");
   }
-  __CFOwner<CFStringRef> bad(Str("<a><b></a>"));
-  __CFOwner<CFStringRef> error;
+  TRVCFOwner<CFStringRef> bad(Str("<a><b></a>"));
+  TRVCFOwner<CFStringRef> error;
   EXPECT_EQ(factory->newInfoFromString(bad, error.out()), nullptr);
   EXPECT_NE(error.get(), nullptr);
   EXPECT_EQ(factory->newInfoFromString(nullptr), nullptr);

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <arpa/inet.h>
@@ -124,7 +124,7 @@ TEST(DiscPrinterSim, OnePortServesTheDeviceIDAndThePrintChannel) {
   Simulator simulator(folder / "scenario.plist");
   ASSERT_NE(simulator.port(), 0) << simulator.errors();
 
-  __CFOwner<CFStringRef> uri(
+  TRVCFOwner<CFStringRef> uri(
       CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/"), simulator.port()));
   ObjectOwner<ADMServiceInfo> info(ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass));
   ASSERT_TRUE(info);
@@ -141,7 +141,7 @@ TEST(DiscPrinterSim, OnePortServesTheDeviceIDAndThePrintChannel) {
   ASSERT_TRUE(channel);
   ASSERT_TRUE(channel->open());
   std::string const job = "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n" + std::string(100000, 'p');
-  __CFOwner<CFDataRef> data(
+  TRVCFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(job.data()), static_cast<CFIndex>(job.size())));
   EXPECT_TRUE(channel->writeData(data, 5, nullptr));
   // A device-ID query while the print channel is open.

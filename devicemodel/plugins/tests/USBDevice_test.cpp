@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <cstdlib>
@@ -92,7 +92,7 @@ TEST_F(USBDevice, AUSBServiceOfTheAttachedPrinterResolvesAndAnAbsentOneDoesNot) 
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(Text(device->model()), "Quenby");
   EXPECT_EQ(Text(device->serialNumber()), "U1");
-  __CFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(1));
+  TRVCFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(1));
   EXPECT_EQ(Text(id), "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:U1;");
 
   ObjectOwner<ADMServiceInfo> absent = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U9"), 1, state);
@@ -113,7 +113,7 @@ TEST_F(USBDevice, ThePrintChannelsBytesReachThePrinter) {
   // More than one slice of the transfer, then a short piece.
   std::string const job = "\x1b%-12345X@PJL\r\n" + std::string(40000, 'r') + "\x1b%-12345X";
   for (std::string const& piece : {job, std::string("end")}) {
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(piece.data()), static_cast<CFIndex>(piece.size())));
     CFDictionaryRef error = nullptr;
     EXPECT_TRUE(channel->writeData(data, 5, &error));

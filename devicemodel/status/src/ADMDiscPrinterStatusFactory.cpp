@@ -14,7 +14,8 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
-#include <CFOwner.h>
+#include <CFStringText.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <mutex>
@@ -64,7 +65,7 @@ std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfo* service) {
   ObjectOwner<ADMDeviceBase> device(service ? ObjectOwner<ADMDeviceBase>::Retained(service->device())
                                             : ObjectOwner<ADMDeviceBase>());
   if (!device) return std::nullopt;
-  __CFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds));
+  TRVCFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds));
   if (!id) return std::nullopt;
   char text[kMaxDeviceIDBytes + 1];
   CFIndex used = 0;
@@ -100,7 +101,7 @@ class ADMDiscPrinterSuppliesStatus : public objc::Object, public ADMSuppliesStat
     if (!status) return nullptr;
     CFMutableArrayRef identifiers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const DMDiscPrinterSupply& supply : status->supplies) {
-      __CFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
+      TRVCFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
       CFArrayAppendValue(identifiers, color);
     }
     return identifiers;
@@ -111,7 +112,7 @@ class ADMDiscPrinterSuppliesStatus : public objc::Object, public ADMSuppliesStat
     std::optional<DMDiscPrinterStatus> status = AskStatus(service_);
     if (!status) return nullptr;
     for (const DMDiscPrinterSupply& supply : status->supplies) {
-      __CFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
+      TRVCFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
       if (CFEqual(color, identifier)) return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), supply.id);
     }
     return nullptr;
@@ -135,15 +136,8 @@ OBJC_REGISTER_CLASS(kADMDiscPrinterStatusFactory, {"ADMDiscPrinterStatusFactory"
                                                    {},
                                                    {}});
 
-// A model's text: a name or a number of a few characters.
-std::string Text(CFStringRef string) {
-  char text[256] = "";
-  if (!string || !CFStringGetCString(string, text, sizeof text, kCFStringEncodingUTF8)) return {};
-  return text;
-}
-
 int ErrorCode(ADMCapabilitiesInfoProvider* provider) {
-  __CFOwner<CFDictionaryRef> error(provider->copyLastError());
+  TRVCFOwner<CFDictionaryRef> error(provider->copyLastError());
   CFTypeRef code = error ? CFDictionaryGetValue(error, kDMErrorCode) : nullptr;
   int value = 1;
   if (!code || CFGetTypeID(code) != CFNumberGetTypeID() ||
@@ -169,7 +163,7 @@ std::vector<DMModelSupply> DMModelSupplies(ADMServiceInfo* service, const std::o
   AHandedAnswerScope handed(service, deviceID);
   std::vector<DMModelSupply> supplies;
   for (const auto& item : AdoptAll(provider->copySupportedSupplies())) {
-    supplies.push_back({Text(item->localizedMarketingName()), Text(item->selectabilityNumber())});
+    supplies.push_back({cftext::CString(item->localizedMarketingName()), cftext::CString(item->selectabilityNumber())});
   }
   error = ErrorCode(provider);
   if (error != 0) supplies.clear();

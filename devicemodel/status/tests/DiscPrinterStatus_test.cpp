@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <optional>
@@ -74,13 +74,13 @@ std::string SimulatorProgram() { return testsupport::BuildPath(TRV_DISC_PRINTER_
 // The disc printer's service at the simulator, its model named by the URI
 // or learnt from the printer.
 ObjectOwner<ADMServiceInfo> Service(int port, bool namesModel = true) {
-  __CFOwner<CFStringRef> uri(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/%s"), port,
-                                                      namesModel ? "?vendor=Varnholt&product=Quenby" : ""));
+  TRVCFOwner<CFStringRef> uri(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/%s"), port,
+                                                       namesModel ? "?vendor=Varnholt&product=Quenby" : ""));
   return ObjectOwner<ADMServiceInfo>(ADMCoreFactory::newServiceInfoWithURI(uri));
 }
 
 int LastError(ADMCapabilitiesInfoProvider* provider) {
-  __CFOwner<CFDictionaryRef> error(provider->copyLastError());
+  TRVCFOwner<CFDictionaryRef> error(provider->copyLastError());
   int code = -99;
   CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(error, kDMErrorCode)), kCFNumberIntType, &code);
   return code;

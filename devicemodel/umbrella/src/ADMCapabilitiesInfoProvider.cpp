@@ -62,18 +62,18 @@ CFDictionaryRef ADMCapabilitiesInfoProvider::copyLastError() {
   dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "lastError");
 }
 
-ADMSupplyInfoItemImp::ADMSupplyInfoItemImp(__CFOwner<CFStringRef> name, __CFOwner<CFStringRef> selectability)
+ADMSupplyInfoItemImp::ADMSupplyInfoItemImp(TRVCFOwner<CFStringRef> name, TRVCFOwner<CFStringRef> selectability)
     : _localizedName(std::move(name)), _selectabilityNumber(std::move(selectability)) {}
 
 ADMSupplyInfoItemImp::~ADMSupplyInfoItemImp() = default;
 
 ADMSupplyInfoItemImp* ADMSupplyInfoItemImp::newWithInfo(ADMInfo* supply) {
-  __CFOwner<CFStringRef> name(CopyProperty(supply, CFSTR("name")));
-  __CFOwner<CFStringRef> selectability(CopyProperty(supply, CFSTR("selectabilityNumber")));
+  TRVCFOwner<CFStringRef> name(CopyProperty(supply, CFSTR("name")));
+  TRVCFOwner<CFStringRef> selectability(CopyProperty(supply, CFSTR("selectabilityNumber")));
   if (!name || !selectability) return nullptr;
   // An empty default: a name the strings do not translate stays itself.
   CFBundleRef framework = objc::objc_bundleForClass(objc::objc_getClass("ADMCapabilitiesInfoProvider"));
-  __CFOwner<CFStringRef> shown(CFBundleCopyLocalizedString(framework, name, CFSTR(""), CFSTR("Capabilities")));
+  TRVCFOwner<CFStringRef> shown(CFBundleCopyLocalizedString(framework, name, CFSTR(""), CFSTR("Capabilities")));
   if (!shown) return nullptr;
   return new ADMSupplyInfoItemImp(std::move(shown), std::move(selectability));
 }

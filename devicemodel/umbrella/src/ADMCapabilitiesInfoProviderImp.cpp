@@ -7,7 +7,7 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 namespace {
@@ -92,7 +92,7 @@ void ADMCapabilitiesInfoProviderImp::setParameters(CFDictionaryRef parameters) {
 
 CFDictionaryRef ADMCapabilitiesInfoProviderImp::copyLastError() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  __CFOwner<CFNumberRef> code(CFNumberCreate(nullptr, kCFNumberIntType, &_lastError));
+  TRVCFOwner<CFNumberRef> code(CFNumberCreate(nullptr, kCFNumberIntType, &_lastError));
   void const* keys[] = {kDMErrorCode};
   void const* values[] = {code.get()};
   return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -121,7 +121,7 @@ ADMFunctionalInfo* ADMCapabilitiesInfoProviderImp::functionalInfo() {
     _functionalInfoSought = true;
     ADMModelInfoImp* model = _serviceInfo->modelInfo();
     CFStringRef deviceClass = _serviceInfo->deviceClass();
-    __CFOwner<CFStringRef> status(
+    TRVCFOwner<CFStringRef> status(
         deviceClass ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.status"), deviceClass) : nullptr);
     _functionalInfo = ObjectOwner<ADMFunctionalInfo>::Retained(
         model && status ? model->functionalInfo(status, _serviceInfo->connectionType()) : nullptr);
@@ -134,7 +134,7 @@ int ADMCapabilitiesInfoProviderImp::deviceRegionCode() {
   if (_regionCode == 0) {
     ObjectOwner<objc::Object> made(NewStatusService(ADMDeviceStatus::protocol(), _serviceInfo));
     auto* status = dynamic_cast<ADMDeviceStatus*>(made.get());
-    __CFOwner<CFTypeRef> code(status ? status->copyRegionCode() : nullptr);
+    TRVCFOwner<CFTypeRef> code(status ? status->copyRegionCode() : nullptr);
     _regionCode = IntegerOf(code, -1);
   }
   return _regionCode;
@@ -150,7 +150,7 @@ std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProviderImp::copySupplyInfoFo
   {
     ObjectOwner<ADMInfo> regions(newRegionsInfo());
     if (!regions) return {};
-    __CFOwner<CFStringRef> code(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), region));
+    TRVCFOwner<CFStringRef> code(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), region));
     found.reset(NewChild(regions, CFSTR("Region"), code, CFSTR("code")));
     if (!found) {
       CFTypeRef fallback = Property(regions, CFSTR("default"));
@@ -198,11 +198,11 @@ CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
     if (_supplyPlatform) return static_cast<CFNumberRef>(CFRetain(_supplyPlatform));
   }
   // The printer is asked outside the lock.
-  __CFOwner<CFStringRef> selectability;
+  TRVCFOwner<CFStringRef> selectability;
   {
     ObjectOwner<objc::Object> made(NewStatusService(ADMSuppliesStatus::protocol(), _serviceInfo));
     if (auto* status = dynamic_cast<ADMSuppliesStatus*>(made.get())) {
-      __CFOwner<CFArrayRef> identifiers(status->copySuppliesIdentifiers());
+      TRVCFOwner<CFArrayRef> identifiers(status->copySuppliesIdentifiers());
       if (identifiers && CFArrayGetCount(identifiers) > 0) {
         *selectability.out() = status->copySupplySelectabilityForIdentifier(
             CFArrayGetValueAtIndex(identifiers, CFArrayGetCount(identifiers) - 1));
@@ -218,7 +218,7 @@ CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
   }
   CFNumberRef code = nullptr;
   if (selectability) {
-    __CFOwner<CFMutableStringRef> trimmed(CFStringCreateMutableCopy(nullptr, 0, selectability));
+    TRVCFOwner<CFMutableStringRef> trimmed(CFStringCreateMutableCopy(nullptr, 0, selectability));
     CFStringTrimWhitespace(trimmed);
     ADMFunctionalInfo* status = functionalInfo();
     ObjectOwner<ADMInfo> specific(status ? status->newSpecificInfo() : nullptr);
@@ -231,7 +231,7 @@ CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
     _lastError = 1;
     return nullptr;
   }
-  if (!_supplyPlatform) _supplyPlatform = __CFOwner<CFNumberRef>::Retained(code);
+  if (!_supplyPlatform) _supplyPlatform = TRVCFOwner<CFNumberRef>::Retained(code);
   _lastError = 0;
   return code;
 }

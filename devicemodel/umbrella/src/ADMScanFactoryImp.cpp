@@ -23,10 +23,10 @@ CFDictionaryRef ChannelsByDeviceType() {
     const void* kestrune[] = {CFSTR("QV-Kestrune")};
     const void* scan[] = {CFSTR("Scan")};
     const void* print[] = {CFSTR("Print")};
-    const __CFOwner<CFArrayRef> lists[] = {
-        __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, kestrune, 1, &kCFTypeArrayCallBacks)),
-        __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, scan, 1, &kCFTypeArrayCallBacks)),
-        __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, print, 1, &kCFTypeArrayCallBacks))};
+    const TRVCFOwner<CFArrayRef> lists[] = {
+        TRVCFOwner<CFArrayRef>(CFArrayCreate(nullptr, kestrune, 1, &kCFTypeArrayCallBacks)),
+        TRVCFOwner<CFArrayRef>(CFArrayCreate(nullptr, scan, 1, &kCFTypeArrayCallBacks)),
+        TRVCFOwner<CFArrayRef>(CFArrayCreate(nullptr, print, 1, &kCFTypeArrayCallBacks))};
     const void* values[] = {lists[0].get(), lists[1].get(), lists[2].get()};
     // Lives as long as the process.
     return CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
@@ -69,7 +69,7 @@ CFArrayRef ADMScanFactoryImp::copySupportedDeviceTypes() {
 }
 
 CFArrayRef ADMScanFactoryImp::copyChannelNamesToDiscover() {
-  __CFOwner<CFArrayRef> types(copySupportedDeviceTypes());
+  TRVCFOwner<CFArrayRef> types(copySupportedDeviceTypes());
   CFMutableArrayRef channels = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   for (CFIndex i = 0; i < CFArrayGetCount(types); ++i) {
     const void* listed = CFDictionaryGetValue(ChannelsByDeviceType(), CFArrayGetValueAtIndex(types, i));

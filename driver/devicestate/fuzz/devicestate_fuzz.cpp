@@ -2,10 +2,10 @@
 // the family, the rest is the string.
 #include <devicestate/IDeviceStateParserFactory.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto parser = factory->CreateParser();
     factory->Release();
     // Bytes that are not UTF-8 give the empty string.
-    ACFRef<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
-    AQVString status(bytes.Get());
+    TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
+    AQVString status(bytes.get());
     ADictionary result;
     try {
         parser->Parse(status, result);

@@ -78,9 +78,8 @@ AIOConnection::AIOConnection(AQVString const& model, AQVString const& printerURI
 }
 
 AIOConnection::AIOConnection(CFDictionaryRef address, trvutils::ABundle const& bundle)
-    : printerURI_(""), printerModel_(""), bundle_(bundle)
+    : printerURI_(""), printerModel_(""), address_(TRVCFOwner<CFDictionaryRef>::Retained(address)), bundle_(bundle)
 {
-    address_.Reset(address, true);
 }
 
 AIOConnection::~AIOConnection()
@@ -195,7 +194,7 @@ AQVString AIOConnection::GetPrinterURIString()
 {
     if (!printerURI_.IsEmpty())
         return printerURI_;
-    CFTypeRef value = address_.Get() != nullptr ? CFDictionaryGetValue(address_.Get(), CFSTR("Printer URI")) : nullptr;
+    CFTypeRef value = address_.get() != nullptr ? CFDictionaryGetValue(address_.get(), CFSTR("Printer URI")) : nullptr;
     if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID())
         throw trvutils::AQVNotFoundException(
             "Didn't find printer address in dictionary inAIOConnection::GetPrinterURIString");
@@ -205,9 +204,9 @@ AQVString AIOConnection::GetPrinterURIString()
 
 CFDictionaryRef AIOConnection::GetPrinterAddressDictionary() const
 {
-    if (address_.Get() == nullptr)
+    if (address_.get() == nullptr)
         throw trvutils::AQVNotReadyException("PrinterAddressDictionary was not set");
-    return address_.Get();
+    return address_.get();
 }
 
 IIOConnection* ACRIOConnection::CreateForPrinter(AQVString const& model, AQVString const& printerURI,
@@ -230,9 +229,9 @@ IIOConnection* ACRIOConnection::CreateFromPrinterAddress(CFDataRef address, trvu
     AIOConnection* connection = nullptr;
     try {
         CFStringRef error = nullptr;
-        ACFRef<CFPropertyListRef> list(
+        TRVCFOwner<CFPropertyListRef> list(
             CFPropertyListCreateFromXMLData(nullptr, address, kCFPropertyListImmutable, &error));
-        if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
+        if (list.get() == nullptr || CFGetTypeID(list.get()) != CFDictionaryGetTypeID()) {
             std::string message = "Error parsing printer address property list ";
             if (error != nullptr) {
                 message += UTF8Text(AQVString(error));
@@ -242,7 +241,7 @@ IIOConnection* ACRIOConnection::CreateFromPrinterAddress(CFDataRef address, trvu
         }
         if (error != nullptr)
             CFRelease(error);
-        connection = new AIOConnection(static_cast<CFDictionaryRef>(list.Get()), bundle);
+        connection = new AIOConnection(static_cast<CFDictionaryRef>(list.get()), bundle);
         connection->GetConnectionInfo();
         return connection;
     } catch (trvutils::AQVBadParameterException const&) {

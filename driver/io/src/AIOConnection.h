@@ -6,7 +6,7 @@
 #include <io/IConnectionInfo.h>
 #include <io/IIOConnection.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <atomic>
 #include <memory>
@@ -39,7 +39,7 @@ private:
     std::atomic<long> count_{1};
     trvutils::AQVString printerURI_;
     trvutils::AQVString printerModel_;
-    ACFRef<CFDictionaryRef> address_;
+    TRVCFOwner<CFDictionaryRef> address_;
     std::unique_ptr<IConnectionInfo> connectionInfo_;
     IIOInterface* interface_ = nullptr;
     std::vector<trvutils::AQVString> connectionNames_;

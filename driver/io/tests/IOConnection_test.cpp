@@ -103,10 +103,10 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
 {
     EXPECT_THROW(ACRIOConnection::CreateFromPrinterAddress(nullptr, Fixture()), trvutils::AQVBadParameterException);
     std::string const broken = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Printer URI</dict></plist>";
-    ACFRef<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(broken.data()), static_cast<CFIndex>(broken.size())));
     try {
-        ACRIOConnection::CreateFromPrinterAddress(data.Get(), Fixture());
+        ACRIOConnection::CreateFromPrinterAddress(data.get(), Fixture());
         ADD_FAILURE();
     } catch (trvutils::AQVBadParameterException const& e) {
         std::string const prefix = "Error parsing printer address property list ";
@@ -117,9 +117,9 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
     std::string const good = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
                              "<key>Printer URI</key><string>usb://Varnholt/DP-1</string>"
                              "<key>MODEL:</key><string>DP-1</string></dict></plist>";
-    ACFRef<CFDataRef> address(
+    TRVCFOwner<CFDataRef> address(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(good.data()), static_cast<CFIndex>(good.size())));
-    IIOConnection* connection = ACRIOConnection::CreateFromPrinterAddress(address.Get(), Fixture());
+    IIOConnection* connection = ACRIOConnection::CreateFromPrinterAddress(address.get(), Fixture());
     EXPECT_EQ(UTF8Text(connection->GetConnectionInfo().GetName()), "USB");
     EXPECT_EQ(UTF8Text(connection->GetPrinterModel()), "DP-1");
     EXPECT_EQ(UTF8Text(connection->GetPrinterURIString()), "usb://Varnholt/DP-1");

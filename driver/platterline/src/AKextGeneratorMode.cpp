@@ -5,13 +5,13 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>
 #include <printerdb/IAttributeMgr.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
 #include <defaults/FileContents.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,9 +54,9 @@ int AKextGeneratorMode::Run()
     try {
         IAttributeMgr* database = GetAttributeMgr(0);
         AAttribute* printers = database->GetAttribute(AAttributePath("tamsel printers"));
-        ACFRef<CFMutableDictionaryRef> personalities(
+        TRVCFOwner<CFMutableDictionaryRef> personalities(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        if (personalities.Get() == nullptr)
+        if (personalities.get() == nullptr)
             return 1;
         int failures = 0;
         unsigned long const count = printers->GetNumChildren(true);
@@ -64,7 +64,7 @@ int AKextGeneratorMode::Run()
             try {
                 AAttribute* node = printers->GetIndexedChild(i, true);
                 database->SetVariable(AQVString("printer-root"), node->GetPath().GetPath());
-                AddPersonality(node, personalities.Get());
+                AddPersonality(node, personalities.get());
             } catch (...) {
                 ++failures;
             }
@@ -75,22 +75,22 @@ int AKextGeneratorMode::Run()
             std::fprintf(stderr, "kextGen: cannot read %s\n", propertyListPath_.c_str());
             return 1;
         }
-        ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
-        ACFRef<CFPropertyListRef> list(
-            data.Get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.Get(), 0, nullptr, nullptr) : nullptr);
-        if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
+        TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+        TRVCFOwner<CFPropertyListRef> list(
+            data.get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr) : nullptr);
+        if (list.get() == nullptr || CFGetTypeID(list.get()) != CFDictionaryGetTypeID()) {
             std::fprintf(stderr, "kextGen: %s is not a property-list dictionary\n", propertyListPath_.c_str());
             return 1;
         }
-        ACFRef<CFMutableDictionaryRef> file(
-            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.Get())));
-        if (file.Get() == nullptr)
+        TRVCFOwner<CFMutableDictionaryRef> file(
+            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.get())));
+        if (file.get() == nullptr)
             return 1;
-        CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
-        ACFRef<CFDataRef> written(
-            CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
-        if (written.Get() == nullptr ||
-            !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
+        CFDictionarySetValue(file.get(), CFSTR("IOKitPersonalities"), personalities.get());
+        TRVCFOwner<CFDataRef> written(
+            CFPropertyListCreateData(nullptr, file.get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+        if (written.get() == nullptr ||
+            !ReplaceFileContents(propertyListPath_, written.get(), KeptMode(propertyListPath_))) {
             std::fprintf(stderr, "kextGen: cannot write %s\n", propertyListPath_.c_str());
             return 1;
         }
@@ -112,15 +112,15 @@ void AKextGeneratorMode::AddPersonality(AAttribute* node, __CFDictionary* person
     std::unique_ptr<trvutils::ADictionary> personality(subtree->CopyToDictionary());
     if (!personality)
         throw std::runtime_error("the personality cannot be converted");
-    ACFRef<CFMutableDictionaryRef> merge(
+    TRVCFOwner<CFMutableDictionaryRef> merge(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     AQVString const printingClass(usbPrintingClass_.c_str());
-    CFDictionarySetValue(merge.Get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
-    CFDictionarySetValue(merge.Get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
-    ACFRef<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
-    CFDictionarySetValue(entry.Get(), CFSTR("IOProviderMergeProperties"), merge.Get());
+    CFDictionarySetValue(merge.get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
+    CFDictionarySetValue(merge.get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
+    TRVCFOwner<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
+    CFDictionarySetValue(entry.get(), CFSTR("IOProviderMergeProperties"), merge.get());
     AQVString const name = node->GetPath().GetPathComponent(node->GetPath().GetComponents().size() - 1);
-    CFDictionarySetValue(personalities, name.GetCFString(), entry.Get());
+    CFDictionarySetValue(personalities, name.GetCFString(), entry.get());
 }
 
 IFilterRunMode* CreateKextGeneratorMode(int argc, char** argv)

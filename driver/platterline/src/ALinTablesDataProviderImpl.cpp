@@ -4,12 +4,12 @@
 
 #include <dmfaccessor/DMFAccessorProcs.h>
 #include <io/IDye.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstring>
 #include <new>
@@ -28,8 +28,8 @@ public:
     {
         if (tables == nullptr)
             throw trvutils::AQVInternalException("Passed invalid Dye2Table dictionary", __LINE__, __FILE__);
-        tables_.Reset(CFDictionaryCreateMutableCopy(nullptr, 0, tables));
-        if (tables_.Get() == nullptr)
+        tables_.reset(CFDictionaryCreateMutableCopy(nullptr, 0, tables));
+        if (tables_.get() == nullptr)
             throw std::bad_alloc();
         CFIndex const count = CFDictionaryGetCount(tables);
         std::vector<void const*> keys(static_cast<std::size_t>(count));
@@ -49,13 +49,13 @@ public:
                 std::uint16_t const level = static_cast<std::uint16_t>((bytes[b] << 8) | bytes[b + 1]);
                 std::memcpy(&bytes[b], &level, 2);
             }
-            ACFRef<CFDataRef> const converted(CFDataCreate(nullptr, bytes.data(), length));
-            ACFRef<CFMutableDictionaryRef> const entry(
+            TRVCFOwner<CFDataRef> const converted(CFDataCreate(nullptr, bytes.data(), length));
+            TRVCFOwner<CFMutableDictionaryRef> const entry(
                 CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(value)));
-            if (converted.Get() == nullptr || entry.Get() == nullptr)
+            if (converted.get() == nullptr || entry.get() == nullptr)
                 throw std::bad_alloc();
-            CFDictionarySetValue(entry.Get(), CFSTR("Entries"), converted.Get());
-            CFDictionarySetValue(tables_.Get(), keys[static_cast<std::size_t>(i)], entry.Get());
+            CFDictionarySetValue(entry.get(), CFSTR("Entries"), converted.get());
+            CFDictionarySetValue(tables_.get(), keys[static_cast<std::size_t>(i)], entry.get());
         }
     }
 
@@ -85,7 +85,7 @@ private:
             return nullptr;
         CFNumberRef number = nullptr;
         dye->GetDescription().GetData(AQVString("clc-value"), &number);
-        auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_.Get(), number));
+        auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_.get(), number));
         if (table == nullptr || CFGetTypeID(table) != CFDictionaryGetTypeID())
             return nullptr;
         auto entries =
@@ -94,7 +94,7 @@ private:
                                                                                : nullptr;
     }
 
-    ACFRef<CFMutableDictionaryRef> tables_;
+    TRVCFOwner<CFMutableDictionaryRef> tables_;
 };
 
 }  // namespace
@@ -125,10 +125,10 @@ ILinTablesDataProvider* ILinTablesDataProvider::Create(void* handle, trvutils::A
             return nullptr;
         CFDictionaryRef copied = nullptr;
         int32_t const status = copy(handle, &copied, 7.0);
-        ACFRef<CFDictionaryRef> const tables(copied);
-        if (status != 0 || tables.Get() == nullptr)
+        TRVCFOwner<CFDictionaryRef> const tables(copied);
+        if (status != 0 || tables.get() == nullptr)
             return nullptr;
-        return new ALinTablesDataProviderImpl(tables.Get());
+        return new ALinTablesDataProviderImpl(tables.get());
     } catch (...) {
         return nullptr;
     }

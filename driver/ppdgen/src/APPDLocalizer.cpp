@@ -113,12 +113,12 @@ void APPDLocalizer::AddStringsTables(ABundle const& bundle, AQVString const& tab
 
 void APPDLocalizer::LoadTable(AUrl const& url, AQVString const& identifier)
 {
-    ACFRef<CFDataRef> data(url.CreateData());
-    if (data.Get() == nullptr)
+    TRVCFOwner<CFDataRef> data(url.CreateData());
+    if (data.get() == nullptr)
         return;
     try {
         ADictionary table;
-        table.FromXML(data.Get());
+        table.FromXML(data.get());
         tables_[identifier].push_back(table);
     } catch (...) {
         // An unreadable table is skipped.

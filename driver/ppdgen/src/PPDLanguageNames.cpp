@@ -2,9 +2,8 @@
 // identifiers ("en", "zh_CN").
 #include <ppdgen/IPPDLocalizer.h>
 
-#include <trvutils/ACFRef.h>
-
 #include <CoreFoundation/CFLocale.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 
@@ -16,10 +15,10 @@ AQVString LanguageToLocaleIdentifier(AQVString const& language)
         return AQVString("zh_CN");
     if (language == AQVString("Chinese_Traditional"))
         return AQVString("zh_TW");
-    ACFRef<CFStringRef> id(CFLocaleCreateCanonicalLocaleIdentifierFromString(nullptr, language.GetCFString()));
-    if (id.Get() == nullptr || CFStringGetLength(id.Get()) == 0)
+    TRVCFOwner<CFStringRef> id(CFLocaleCreateCanonicalLocaleIdentifierFromString(nullptr, language.GetCFString()));
+    if (id.get() == nullptr || CFStringGetLength(id.get()) == 0)
         return AQVString("en");
-    return AQVString(id.Get());
+    return AQVString(id.get());
 }
 
 AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
@@ -28,13 +27,13 @@ AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
         return AQVString("Chinese_Simplified");
     if (identifier == AQVString("zh_TW"))
         return AQVString("Chinese_Traditional");
-    ACFRef<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
-    ACFRef<CFStringRef> name(english.Get() ? CFLocaleCopyDisplayNameForPropertyValue(english.Get(), kCFLocaleIdentifier,
-                                                                                     identifier.GetCFString())
-                                           : nullptr);
-    if (name.Get() == nullptr || CFStringGetLength(name.Get()) == 0)
+    TRVCFOwner<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
+    TRVCFOwner<CFStringRef> name(english.get() ? CFLocaleCopyDisplayNameForPropertyValue(
+                                                     english.get(), kCFLocaleIdentifier, identifier.GetCFString())
+                                               : nullptr);
+    if (name.get() == nullptr || CFStringGetLength(name.get()) == 0)
         return AQVString("English");
-    return AQVString(name.Get());
+    return AQVString(name.get());
 }
 
 bool IsPPDLanguageCode(AQVString const& code)

@@ -10,15 +10,15 @@ using trvutils::AQVString;
 
 namespace {
 
-ACFRef<CFTypeRef> String(char const* text)
+TRVCFOwner<CFTypeRef> String(char const* text)
 {
-    return ACFRef<CFTypeRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+    return TRVCFOwner<CFTypeRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
 }
 
-ACFRef<CFTypeRef> Array(std::vector<CFTypeRef> const& items)
+TRVCFOwner<CFTypeRef> Array(std::vector<CFTypeRef> const& items)
 {
-    return ACFRef<CFTypeRef>(CFArrayCreate(nullptr, const_cast<void const**>(items.data()),
-                                           static_cast<CFIndex>(items.size()), &kCFTypeArrayCallBacks));
+    return TRVCFOwner<CFTypeRef>(CFArrayCreate(nullptr, const_cast<void const**>(items.data()),
+                                               static_cast<CFIndex>(items.size()), &kCFTypeArrayCallBacks));
 }
 
 AAttribValPick Pick(char const* picked, std::vector<char const*> const& values)
@@ -57,58 +57,58 @@ TEST(AttribVal, ReadsCoreFoundationObjects)
 {
     double d = 2.5;
     SInt16 s16 = 3;
-    ACFRef<CFTypeRef> dnum(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
-    ACFRef<CFTypeRef> inum(CFNumberCreate(nullptr, kCFNumberSInt16Type, &s16));
-    ACFRef<CFTypeRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("\x1b@"), 2));
-    ACFRef<CFTypeRef> marker = String("ValuePick");
-    ACFRef<CFTypeRef> a = String("a");
-    ACFRef<CFTypeRef> b = String("b");
-    ACFRef<CFTypeRef> list = Array({a.Get(), b.Get()});
-    ACFRef<CFTypeRef> pick = Array({marker.Get(), a.Get(), list.Get()});
-    ACFRef<CFTypeRef> empty = Array({});
+    TRVCFOwner<CFTypeRef> dnum(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
+    TRVCFOwner<CFTypeRef> inum(CFNumberCreate(nullptr, kCFNumberSInt16Type, &s16));
+    TRVCFOwner<CFTypeRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("\x1b@"), 2));
+    TRVCFOwner<CFTypeRef> marker = String("ValuePick");
+    TRVCFOwner<CFTypeRef> a = String("a");
+    TRVCFOwner<CFTypeRef> b = String("b");
+    TRVCFOwner<CFTypeRef> list = Array({a.get(), b.get()});
+    TRVCFOwner<CFTypeRef> pick = Array({marker.get(), a.get(), list.get()});
+    TRVCFOwner<CFTypeRef> empty = Array({});
     struct {
         CFTypeRef object;
         int type;
     } const cases[] = {
-        {dnum.Get(), AAttribVal::kTypeFloat}, {inum.Get(), AAttribVal::kTypeInteger},
-        {a.Get(), AAttribVal::kTypeString},   {kCFBooleanTrue, AAttribVal::kTypeBoolean},
-        {data.Get(), AAttribVal::kTypeData},  {pick.Get(), AAttribVal::kTypePick},
-        {list.Get(), AAttribVal::kTypeArray}, {empty.Get(), AAttribVal::kTypeArray},
+        {dnum.get(), AAttribVal::kTypeFloat}, {inum.get(), AAttribVal::kTypeInteger},
+        {a.get(), AAttribVal::kTypeString},   {kCFBooleanTrue, AAttribVal::kTypeBoolean},
+        {data.get(), AAttribVal::kTypeData},  {pick.get(), AAttribVal::kTypePick},
+        {list.get(), AAttribVal::kTypeArray}, {empty.get(), AAttribVal::kTypeArray},
     };
     for (auto const& c : cases) {
         AAttribVal value(c.object);
         EXPECT_EQ(value.GetType(), c.type);
         // Every form reads back as an equal value.
-        ACFRef<CFTypeRef> form = ToCFType(value);
-        ASSERT_NE(form.Get(), nullptr);
-        EXPECT_TRUE(AAttribVal(form.Get()) == value) << c.type;
+        TRVCFOwner<CFTypeRef> form = ToCFType(value);
+        ASSERT_NE(form.get(), nullptr);
+        EXPECT_TRUE(AAttribVal(form.get()) == value) << c.type;
     }
-    EXPECT_EQ(AAttribVal(pick.Get()), AAttribVal(Pick("a", {"a", "b"})));
-    EXPECT_EQ(AAttribVal(inum.Get()).GetInteger(), 3);
+    EXPECT_EQ(AAttribVal(pick.get()), AAttribVal(Pick("a", {"a", "b"})));
+    EXPECT_EQ(AAttribVal(inum.get()).GetInteger(), 3);
 
-    ACFRef<CFTypeRef> dictionary(
+    TRVCFOwner<CFTypeRef> dictionary(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    ACFRef<CFTypeRef> nested = Array({a.Get(), dictionary.Get()});
+    TRVCFOwner<CFTypeRef> nested = Array({a.get(), dictionary.get()});
     char const* unknown = "Unknown CFTypeRef passed to AAttribVal::AAttribVal(CFTypeRef)";
-    EXPECT_EQ(RaisedMessage([&] { AAttribVal v(dictionary.Get()); }), unknown);
-    EXPECT_EQ(RaisedMessage([&] { AAttribVal v(nested.Get()); }), unknown);
+    EXPECT_EQ(RaisedMessage([&] { AAttribVal v(dictionary.get()); }), unknown);
+    EXPECT_EQ(RaisedMessage([&] { AAttribVal v(nested.get()); }), unknown);
     AAttribValPick out;
-    EXPECT_EQ(RaisedMessage([&] { FromCFType(list.Get(), out); }),
+    EXPECT_EQ(RaisedMessage([&] { FromCFType(list.get(), out); }),
               "Non-ValuePick value passed to FromCFType(ValuePick)");
     std::vector<AAttribVal> values;
-    EXPECT_EQ(RaisedMessage([&] { FromCFType(a.Get(), values); }), "not-CFArrayRef object passed!");
+    EXPECT_EQ(RaisedMessage([&] { FromCFType(a.get(), values); }), "not-CFArrayRef object passed!");
     EXPECT_EQ(RaisedMessage([&] { FromCFType(nullptr, values); }), "not-CFArrayRef object passed!");
 }
 
 TEST(AttribVal, FormsOfIntegersAndNoneValues)
 {
-    ACFRef<CFTypeRef> big = ToCFType(AAttribVal(static_cast<long long>(0x100000002LL)));
+    TRVCFOwner<CFTypeRef> big = ToCFType(AAttribVal(static_cast<long long>(0x100000002LL)));
     SInt64 read = 0;
-    CFNumberGetValue(static_cast<CFNumberRef>(big.Get()), kCFNumberSInt64Type, &read);
+    CFNumberGetValue(static_cast<CFNumberRef>(big.get()), kCFNumberSInt64Type, &read);
     EXPECT_EQ(read, 2);  // only the low 32 bits travel
-    EXPECT_EQ(ToCFType(AAttribVal()).Get(), nullptr);
-    ACFRef<CFTypeRef> list = ToCFType(AAttribVal(std::vector<AAttribVal>{AAttribVal(1), AAttribVal()}));
-    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(list.Get())), 1);  // values of type none are left out
+    EXPECT_EQ(ToCFType(AAttribVal()).get(), nullptr);
+    TRVCFOwner<CFTypeRef> list = ToCFType(AAttribVal(std::vector<AAttribVal>{AAttribVal(1), AAttribVal()}));
+    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(list.get())), 1);  // values of type none are left out
 }
 
 TEST(AttribVal, EqualityAndOrdering)

@@ -207,8 +207,8 @@ TEST(AttributeTree, CopyToDictionaryBuildsListsAndValues)
     std::unique_ptr<trvutils::ADictionary> dictionary(At(tree, "r")->CopyToDictionary());
     CFDictionaryRef d = dictionary->Get();
     auto get = [](CFDictionaryRef dict, char const* key) {
-        ACFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-        return CFDictionaryGetValue(dict, k.Get());
+        TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        return CFDictionaryGetValue(dict, k.get());
     };
     auto trays = static_cast<CFArrayRef>(get(d, "Tray"));
     ASSERT_NE(trays, nullptr);

@@ -11,10 +11,10 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/IAttributeMgr.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/RegionUtils.h>
 
 #include <CoreFoundation/CFLocale.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 using trvutils::AQVString;
 
@@ -63,10 +63,10 @@ void APrinterInformation::SetModel(AQVString const& model)
 
 AQVString APrinterInformation::GetRegion()
 {
-    ACFRef<CFLocaleRef> locale(CFLocaleCopyCurrent());
+    TRVCFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
     if (!locale)
         return AQVString();
-    return trvutils::RegionUtils::GetRegionNameForLocaleID(AQVString(CFLocaleGetIdentifier(locale.Get())));
+    return trvutils::RegionUtils::GetRegionNameForLocaleID(AQVString(CFLocaleGetIdentifier(locale.get())));
 }
 
 AAttribute* APrinterInformation::GetPrinterNode()

@@ -51,9 +51,9 @@ CFTypeRef ADMFKeyValueInfo::CopyFromEngine(AQVString const& key)
     void const* cached = nullptr;
     if (CFDictionaryGetValueIfPresent(cache_.Get(), key.GetCFString(), &cached))
         return cached == kCFNull ? nullptr : cached;
-    ACFRef<CFTypeRef> const value(plugin_->DMStatusEngineCopyValue(engine_, key.GetCFString()));
-    cache_.SetDataAsCFType(key, value.Get() != nullptr ? value.Get() : kCFNull);
-    return value.Get();  // the cache keeps it alive
+    TRVCFOwner<CFTypeRef> const value(plugin_->DMStatusEngineCopyValue(engine_, key.GetCFString()));
+    cache_.SetDataAsCFType(key, value.get() != nullptr ? value.get() : kCFNull);
+    return value.get();  // the cache keeps it alive
 }
 
 bool ADMFKeyValueInfo::ContainsKey(AQVString const& key)

@@ -95,7 +95,7 @@ TEST(ADMFKeyValueInfo, AsksEachKeyOncePerUpdateAndKeepsLastValues)
         ADMFKeyValueInfo source(AQVString("usb://x"), nullptr, ADictionary(), ADictionary(),
                                 printerstatus_test::TestBundle());
         ASSERT_TRUE(source.IsValid());
-        EXPECT_EQ(engine.CreatedJob().Get(), nullptr);  // an empty job dictionary goes as null
+        EXPECT_EQ(engine.CreatedJob().get(), nullptr);  // an empty job dictionary goes as null
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(source.ContainsKey(AQVString("printer-state")));
             EXPECT_FALSE(source.ContainsKey(AQVString("absent")));

@@ -136,10 +136,10 @@ TEST(ADMFPrinterStatus, WhatThePlugInIsToldOfTheJob)
 {
     {
         Status s("");
-        ACFRef<CFDictionaryRef> const job = FakeStatusEngine::Instance().CreatedJob();
-        ASSERT_NE(job.Get(), nullptr);
-        EXPECT_TRUE(CFEqual(CFDictionaryGetValue(job.Get(), CFSTR("PaperSourceCodeName")), CFSTR("")));
-        EXPECT_EQ(CFDictionaryGetValue(job.Get(), CFSTR("BorderlessPrinting")), kCFBooleanFalse);
+        TRVCFOwner<CFDictionaryRef> const job = FakeStatusEngine::Instance().CreatedJob();
+        ASSERT_NE(job.get(), nullptr);
+        EXPECT_TRUE(CFEqual(CFDictionaryGetValue(job.get(), CFSTR("PaperSourceCodeName")), CFSTR("")));
+        EXPECT_EQ(CFDictionaryGetValue(job.get(), CFSTR("BorderlessPrinting")), kCFBooleanFalse);
         EXPECT_TRUE(FakeStatusEngine::Instance().CreatedWithTemplate());
         EXPECT_EQ(s.status->GetConnectionType(), 3);
         EXPECT_EQ(std::string(s.status->GetDeviceURI().GetCString()), "usb://Varnholt/Quenby?serial=QB01");
@@ -148,7 +148,7 @@ TEST(ADMFPrinterStatus, WhatThePlugInIsToldOfTheJob)
     }
     {
         Status s("", false);  // no job settings: no job dictionary at all
-        EXPECT_EQ(FakeStatusEngine::Instance().CreatedJob().Get(), nullptr);
+        EXPECT_EQ(FakeStatusEngine::Instance().CreatedJob().get(), nullptr);
         EXPECT_TRUE(s.status->IsStatusValid());
     }
     {

@@ -298,10 +298,10 @@ TEST(AStatusNotification, CanReportReasons)
 
 AQVString WithZeroBytes(std::string const& bytes)
 {
-    ACFRef<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                                             static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
-                                                             false));
-    return AQVString(string.Get());
+    TRVCFOwner<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
+                                                                 static_cast<CFIndex>(bytes.size()),
+                                                                 kCFStringEncodingUTF8, false));
+    return AQVString(string.get());
 }
 
 // Device text reaches the status descriptor only as "ATTR:" lines of

@@ -4,11 +4,11 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cmath>
 #include <cstdint>
@@ -77,9 +77,10 @@ void ReplaceAll(std::string& text, std::string const& find, std::string const& r
 
 bool IsUTF8(std::string const& bytes)
 {
-    ACFRef<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                                     static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false));
-    return text.Get() != nullptr;
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
+                                                         static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
+                                                         false));
+    return text.get() != nullptr;
 }
 
 bool IsASCII(std::string const& bytes)
@@ -160,9 +161,9 @@ std::optional<std::string> AFlowFileQLMRenderer::ReadResource(char const* folder
     url.AppendComponent(AQVString(folder), 1).AppendComponent(AQVString(name), 0);
     if (!url.Exists() || url.GetFileLength() > kMaxResourceBytes)
         return std::nullopt;
-    ACFRef<CFDataRef> data(url.CreateData());
-    if (data.Get() == nullptr)
+    TRVCFOwner<CFDataRef> data(url.CreateData());
+    if (data.get() == nullptr)
         return std::nullopt;
-    return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
-                       static_cast<std::size_t>(CFDataGetLength(data.Get())));
+    return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.get())),
+                       static_cast<std::size_t>(CFDataGetLength(data.get())));
 }

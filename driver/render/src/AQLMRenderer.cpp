@@ -6,10 +6,10 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 using trvutils::AQVString;
 
@@ -63,9 +63,9 @@ void AQLMRenderer::UpdateDynamicCounter(bool endOfJob)
     if (printerStatus_ == nullptr || !printerInfo_->SupportsDynamicCounters())
         return;
     auto const value = static_cast<std::int8_t>(printerStatus_->GetDynamicCounterValue(endOfJob) & 0xFF);
-    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt8Type, &value));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt8Type, &value));
     trvutils::ADictionary parameters;
-    parameters.SetData(AQVString("DynamicCounterValue"), number.Get());
+    parameters.SetData(AQVString("DynamicCounterValue"), number.get());
     if (IPDLServer* server = GetPDLServer())
         server->SetParameters(parameters);
 }

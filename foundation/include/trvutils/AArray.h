@@ -3,10 +3,10 @@
 #ifndef TRVUTILS_AARRAY_H
 #define TRVUTILS_AARRAY_H
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <type_traits>
 #include <vector>
@@ -54,9 +54,9 @@ private:
     void DropCaches() noexcept;
     void TakeValues(CFArrayRef array);
 
-    std::vector<ACFRef<CFTypeRef>> elements_;
-    mutable ACFRef<CFArrayRef> immutableCache_;
-    ACFRef<CFMutableArrayRef> mutableCache_;
+    std::vector<TRVCFOwner<CFTypeRef>> elements_;
+    mutable TRVCFOwner<CFArrayRef> immutableCache_;
+    TRVCFOwner<CFMutableArrayRef> mutableCache_;
 };
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

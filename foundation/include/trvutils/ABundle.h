@@ -4,12 +4,12 @@
 #ifndef TRVUTILS_ABUNDLE_H
 #define TRVUTILS_ABUNDLE_H
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -32,7 +32,7 @@ public:
     // The process's main bundle, made on first use.
     static ABundle& MainBundle();
 
-    __CFBundle* GetCFBundle() const { return bundle_.Get(); }
+    __CFBundle* GetCFBundle() const { return bundle_.get(); }
 
     AUrl GetUrl() const;
     AUrl GetResourceUrl() const;
@@ -67,7 +67,7 @@ public:
     AQVString GetVendorName() const;
 
 private:
-    ACFRef<CFBundleRef> bundle_;
+    TRVCFOwner<CFBundleRef> bundle_;
 };
 
 // Orders by bundle identifier (compared without options).

@@ -6,13 +6,13 @@
 #define TRVUTILS_ADICTIONARY_H
 
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -48,8 +48,8 @@ public:
     void Delete() noexcept;
     // Hands the dictionary to the caller, who then owns it.
     CFMutableDictionaryRef Release() noexcept;
-    CFDictionaryRef Get() const noexcept { return dictionary_.Get(); }
-    CFMutableDictionaryRef GetMutable() noexcept { return dictionary_.Get(); }
+    CFDictionaryRef Get() const noexcept { return dictionary_.get(); }
+    CFMutableDictionaryRef GetMutable() noexcept { return dictionary_.get(); }
 
     // Writes. An empty wrapper raises AQVNotReadyException.
     void SetDataAsCFType(AQVString const& key, void const* value);
@@ -120,8 +120,8 @@ public:
     unsigned long long GetCount() const;
 
     // Property lists. GetPropertyList takes 100 (XML) or 200 (binary).
-    ACFRef<CFDataRef> GetXML() const;
-    ACFRef<CFDataRef> GetPropertyList(long format) const;
+    TRVCFOwner<CFDataRef> GetXML() const;
+    TRVCFOwner<CFDataRef> GetPropertyList(long format) const;
     // Replace the held dictionary; data that does not read as a dictionary
     // raises AQVBadParameterException and leaves the held one as it was.
     void FromPropertyList(CFDataRef data);
@@ -142,7 +142,7 @@ private:
     template <class T>
     void SetNumber(AQVString const& key, T value);
 
-    ACFRef<CFMutableDictionaryRef> dictionary_;
+    TRVCFOwner<CFMutableDictionaryRef> dictionary_;
 };
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

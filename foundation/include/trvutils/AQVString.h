@@ -7,11 +7,11 @@
 #ifndef TRVUTILS_AQVSTRING_H
 #define TRVUTILS_AQVSTRING_H
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/ASharedArray.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 
@@ -134,7 +134,7 @@ public:
     AQVString& EscapeCharacters(std::vector<AQVString> const& characters);
 
     // Reads.
-    unsigned long long GetLength() const { return static_cast<unsigned long long>(CFStringGetLength(string_.Get())); }
+    unsigned long long GetLength() const { return static_cast<unsigned long long>(CFStringGetLength(string_.get())); }
     bool IsEmpty() const { return GetLength() == 0; }
 
     CFComparisonResult Compare(AQVString const& other, CFStringCompareFlags flags = 0) const;
@@ -153,7 +153,7 @@ public:
 
     unsigned short operator[](unsigned long long index) const
     {
-        return CFStringGetCharacterAtIndex(string_.Get(), static_cast<CFIndex>(index));
+        return CFStringGetCharacterAtIndex(string_.get(), static_cast<CFIndex>(index));
     }
     CharacterRef operator[](unsigned long long index) noexcept { return CharacterRef(*this, index); }
     unsigned short At(unsigned long long index) const;
@@ -188,7 +188,7 @@ public:
     // itself when there is no translation.
     AQVString Localize(ABundle const& bundle) const;
 
-    CFStringRef GetCFString() const noexcept { return string_.Get(); }
+    CFStringRef GetCFString() const noexcept { return string_.get(); }
     // The string made private and mutable, for callers that change it directly.
     CFMutableStringRef GetCFMutableString() { return CopyOnWrite(); }
 
@@ -200,7 +200,7 @@ private:
     void MakeEmpty() noexcept;
     void Adopt(CFStringRef created, bool isMutable);
 
-    ACFRef<CFStringRef> string_;  // never null
+    TRVCFOwner<CFStringRef> string_;  // never null
     bool mutable_ = false;
     mutable ASharedArray<unsigned short> unicodeCache_;
     mutable unsigned long long unicodeCount_ = 0;

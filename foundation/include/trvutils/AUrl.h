@@ -4,13 +4,13 @@
 #ifndef TRVUTILS_AURL_H
 #define TRVUTILS_AURL_H
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <sys/stat.h>
 
@@ -37,8 +37,8 @@ public:
     AUrl& operator=(AUrl const& other);
     void swap(AUrl& other) noexcept;
 
-    __CFURL const* GetCFUrl() const { return url_.Get(); }
-    bool IsEmpty() const { return url_.Get() == nullptr; }
+    __CFURL const* GetCFUrl() const { return url_.get(); }
+    bool IsEmpty() const { return url_.get() == nullptr; }
 
     // Equal when the absolute URL texts are equal (case-sensitive).
     bool operator==(AUrl const& other) const;
@@ -86,7 +86,7 @@ private:
     CFTypeRef CopyProperty(CFStringRef key) const;
     void Replace(CFURLRef url);
 
-    ACFRef<CFURLRef> url_;
+    TRVCFOwner<CFURLRef> url_;
 };
 
 // Orders by the absolute URL text (compared without options).

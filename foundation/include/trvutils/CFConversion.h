@@ -10,7 +10,7 @@
 
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/TRVExport.h>
@@ -23,29 +23,29 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 // Each result holds one retain that the caller owns.
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(AQVString const& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(char const* value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(bool value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(void const* value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(ABuffer const& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(ADictionary const& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(ADictionary& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(AArray const& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(AArray& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(double value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(float value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(long long value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(unsigned long long value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(long value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(unsigned long value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(int value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(unsigned int value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(short value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(unsigned short value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(signed char value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(unsigned char value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(PMResolution const& value);
-TRV_EXPORT ACFRef<CFTypeRef> ToCFType(PMRect const& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(AQVString const& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(char const* value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(bool value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(void const* value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(ABuffer const& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(ADictionary const& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(ADictionary& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(AArray const& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(AArray& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(double value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(float value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(long long value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(unsigned long long value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(long value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(unsigned long value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(int value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(unsigned int value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(short value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(unsigned short value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(signed char value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(unsigned char value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(PMResolution const& value);
+TRV_EXPORT TRVCFOwner<CFTypeRef> ToCFType(PMRect const& value);
 
 // FromCFType reads `value` into `out`. A value of another Core Foundation
 // type than the target needs raises AQVBadParameterException.

@@ -2,12 +2,12 @@
 
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <new>
 
@@ -20,11 +20,11 @@ int EncodeNumberList(ADictionary* dictionary, AQVString const& key, std::vector<
 {
     AArray array(static_cast<unsigned long long>(values.size()));
     for (T const& value : values) {
-        ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, type, &value));
-        if (number.Get() == nullptr) {
+        TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, type, &value));
+        if (number.get() == nullptr) {
             throw std::bad_alloc();
         }
-        array.Append(number.Get());
+        array.Append(number.get());
     }
     dictionary->SetData(key, array);
     return kSettingValueCodeDone;
@@ -70,11 +70,11 @@ int ADictionaryValueCoder::EncodeString(AQVString const& key, AQVString const& v
 
 int ADictionaryValueCoder::EncodeData(AQVString const& key, ABuffer const& value)
 {
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size())));
-    if (data.Get() == nullptr) {
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size())));
+    if (data.get() == nullptr) {
         throw std::bad_alloc();
     }
-    Target()->SetData(key, data.Get());
+    Target()->SetData(key, data.get());
     return kSettingValueCodeDone;
 }
 

@@ -9,7 +9,6 @@
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/SettingsEnumerators.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/FilePathUtil.h>
@@ -17,6 +16,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <utility>
 #include <vector>
@@ -87,8 +87,8 @@ void SaveBody(IJobSettings* jobSettings, AUrl const& url)
     }
     root.SetData(AQVString(kHeuristicsKey), list);
 
-    ACFRef<CFDataRef> bytes = root.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
-    if (bytes.Get() == nullptr || !FilePathUtil::CreateFileAtURL(url, true, kFileMode, bytes.Get())) {
+    TRVCFOwner<CFDataRef> bytes = root.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    if (bytes.get() == nullptr || !FilePathUtil::CreateFileAtURL(url, true, kFileMode, bytes.get())) {
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be written", __LINE__, __FILE__);
     }
 }
@@ -118,14 +118,14 @@ void LoadBody(IJobSettings* jobSettings, AUrl const& url)
     }
     graph->SetMutable();
 
-    ACFRef<CFDataRef> bytes(url.IsEmpty() ? nullptr : url.CreateData());
-    if (bytes.Get() == nullptr) {
+    TRVCFOwner<CFDataRef> bytes(url.IsEmpty() ? nullptr : url.CreateData());
+    if (bytes.get() == nullptr) {
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be read", __LINE__, __FILE__);
     }
     ADictionary root;
     bool read = false;
     try {
-        root.FromPropertyList(bytes.Get());
+        root.FromPropertyList(bytes.get());
         read = root.Get() != nullptr;
     } catch (AQVException const&) {
         read = false;

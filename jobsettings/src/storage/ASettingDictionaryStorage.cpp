@@ -9,12 +9,12 @@
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <string>
@@ -153,18 +153,18 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     out.SetData(kClassNameKey.Get(), className);
     out.SetData(kUserNameKey.Get(), setting->GetUserName());
     {
-        ACFRef<CFTypeRef> current = stored::ValueForm(setting->GetValue());
-        out.SetDataAsCFType(kCurrentValueKey.Get(), current.Get());
+        TRVCFOwner<CFTypeRef> current = stored::ValueForm(setting->GetValue());
+        out.SetDataAsCFType(kCurrentValueKey.Get(), current.get());
     }
 
     SettingValueTable const table = parts.gateway->GetAllValuesMap();
     AArray values(table.size());
     for (auto const& [ref, value] : table) {
         AArray entry(2);
-        ACFRef<CFNumberRef> number = stored::Number(static_cast<long long>(ref));
-        ACFRef<CFTypeRef> form = stored::ValueForm(value.Get());
-        entry.Append(number.Get());
-        entry.Append(form.Get());
+        TRVCFOwner<CFNumberRef> number = stored::Number(static_cast<long long>(ref));
+        TRVCFOwner<CFTypeRef> form = stored::ValueForm(value.Get());
+        entry.Append(number.get());
+        entry.Append(form.get());
         values.Append(entry.Get());
     }
     out.SetData(kAllValuesKey.Get(), values);

@@ -87,27 +87,27 @@ unsigned int RefItem(void const* item)
     return static_cast<unsigned int>(value);
 }
 
-ACFRef<CFNumberRef> Number(long long value)
+TRVCFOwner<CFNumberRef> Number(long long value)
 {
-    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
-    if (number.Get() == nullptr) {
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
+    if (number.get() == nullptr) {
         throw AQVInternalException();
     }
     return number;
 }
 
-ACFRef<CFTypeRef> ValueForm(ISettingValue const* value)
+TRVCFOwner<CFTypeRef> ValueForm(ISettingValue const* value)
 {
     if (value == nullptr) {
         double const nan = std::nan("");
-        ACFRef<CFTypeRef> number(CFNumberCreate(nullptr, kCFNumberDoubleType, &nan));
-        if (number.Get() == nullptr) {
+        TRVCFOwner<CFTypeRef> number(CFNumberCreate(nullptr, kCFNumberDoubleType, &nan));
+        if (number.get() == nullptr) {
             throw AQVInternalException();
         }
         return number;
     }
-    ACFRef<CFTypeRef> form(value->CopyCFRepresentation());
-    if (form.Get() == nullptr) {
+    TRVCFOwner<CFTypeRef> form(value->CopyCFRepresentation());
+    if (form.get() == nullptr) {
         throw AQVInternalException();
     }
     return form;
@@ -117,13 +117,13 @@ AArray PickToArray(ValuePick<unsigned int> const& pick)
 {
     AArray refs(pick.values.size());
     for (unsigned int ref : pick.values) {
-        ACFRef<CFNumberRef> number = Number(ref);
-        refs.Append(number.Get());
+        TRVCFOwner<CFNumberRef> number = Number(ref);
+        refs.Append(number.get());
     }
     AArray out(3);
     out.Append(AQVString(kPickTag).GetCFString());
-    ACFRef<CFNumberRef> defaultRef = Number(pick.pick);
-    out.Append(defaultRef.Get());
+    TRVCFOwner<CFNumberRef> defaultRef = Number(pick.pick);
+    out.Append(defaultRef.get());
     out.Append(refs.Get());
     return out;
 }

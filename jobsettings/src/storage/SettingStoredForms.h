@@ -5,12 +5,12 @@
 
 #include <jobsettings/ValuePick.h>
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -43,10 +43,10 @@ private:
     CFArrayRef array_;
 };
 
-ACFRef<CFNumberRef> Number(long long value);
+TRVCFOwner<CFNumberRef> Number(long long value);
 
 // A value's stored form: its property-list representation, NaN for no value.
-ACFRef<CFTypeRef> ValueForm(ISettingValue const* value);
+TRVCFOwner<CFTypeRef> ValueForm(ISettingValue const* value);
 
 // ["ValuePick", default ref, [refs]].
 AArray PickToArray(ValuePick<unsigned int> const& pick);

@@ -336,8 +336,8 @@ void EncodeNode(ValueRefMap::Node const& node, AArray& out)
     AArray keys(static_cast<unsigned long long>(node.children.size()));
     AArray children(static_cast<unsigned long long>(node.children.size()));
     for (auto const& [key, child] : node.children) {
-        ACFRef<CFTypeRef> const number = ToCFType(key);
-        keys.Append(number.Get());
+        TRVCFOwner<CFTypeRef> const number = ToCFType(key);
+        keys.Append(number.get());
         AArray encoded;
         EncodeNode(child, encoded);
         children.Append(encoded.Get());

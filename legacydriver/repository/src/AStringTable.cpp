@@ -27,12 +27,12 @@ char const kFolderSuffix[] = ".lproj";
 // The whole regular file, or nothing when it cannot be read or is too large.
 // The bytes stay in `buffer`, which the caller reuses from file to file; the
 // answer borrows them, and nothing parsed from it keeps a pointer into them.
-ACFRef<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buffer)
+TRVCFOwner<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buffer)
 {
     int const descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return {};
-    ACFRef<CFDataRef> result;
+    TRVCFOwner<CFDataRef> result;
     struct stat info;
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxStringsFileSize) {
         auto const size = static_cast<std::size_t>(info.st_size);
@@ -48,7 +48,7 @@ ACFRef<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buffer)
             done += static_cast<std::size_t>(got);
         }
         if (done == size)
-            result.Reset(
+            result.reset(
                 CFDataCreateWithBytesNoCopy(nullptr, buffer.data(), static_cast<CFIndex>(size), kCFAllocatorNull));
     }
     ::close(descriptor);
@@ -57,9 +57,9 @@ ACFRef<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buffer)
 
 // The tables are only read, so the parsed dictionary is kept as it comes:
 // asking for an immutable one would copy every entry once more.
-ACFRef<CFPropertyListRef> Parse(CFDataRef data)
+TRVCFOwner<CFPropertyListRef> Parse(CFDataRef data)
 {
-    return ACFRef<CFPropertyListRef>(
+    return TRVCFOwner<CFPropertyListRef>(
         CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainers, nullptr));
 }
 
@@ -136,28 +136,26 @@ void AStringTable::Load(char const* root, char const* table)
             continue;
         char const* const known = LanguageName(code.GetUTF8String());
         AQVString const language = known != nullptr ? AQVString(known) : code;
-        ACFRef<CFDataRef> const data = ReadFile(base + folder + "/" + fileName, buffer);
+        TRVCFOwner<CFDataRef> const data = ReadFile(base + folder + "/" + fileName, buffer);
         if (!data)
             continue;
-        ACFRef<CFPropertyListRef> const list = Parse(data.Get());
-        if (!IsStringDictionary(list.Get()))
+        TRVCFOwner<CFPropertyListRef> const list = Parse(data.get());
+        if (!IsStringDictionary(list.get()))
             throw AQVException(TamselError(-1), "Unable to create property list.", 0, nullptr);
-        ACFRef<CFDictionaryRef> kept;
-        kept.Reset(static_cast<CFDictionaryRef>(list.Get()), true);
-        tables_[language].push_back(kept);
+        tables_[language].push_back(TRVCFOwner<CFDictionaryRef>::Retained(static_cast<CFDictionaryRef>(list.get())));
     }
 }
 
 void AStringTable::LoadNonLocalizableStrings(char const* path)
 {
     std::vector<UInt8> buffer;
-    ACFRef<CFDataRef> const data = ReadFile(path, buffer);
+    TRVCFOwner<CFDataRef> const data = ReadFile(path, buffer);
     if (!data)
         return;
-    ACFRef<CFPropertyListRef> const list = Parse(data.Get());
-    if (!list || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
+    TRVCFOwner<CFPropertyListRef> const list = Parse(data.get());
+    if (!list || CFGetTypeID(list.get()) != CFDictionaryGetTypeID())
         return;
-    auto const dictionary = static_cast<CFDictionaryRef>(list.Get());
+    auto const dictionary = static_cast<CFDictionaryRef>(list.get());
     CFIndex const count = CFDictionaryGetCount(dictionary);
     std::vector<void const*> keys(static_cast<std::size_t>(count));
     CFDictionaryGetKeysAndValues(dictionary, keys.data(), nullptr);
@@ -193,9 +191,9 @@ bool AStringTable::IsLocalizable(AQVString const& text) const
 
 AQVString AStringTable::GetString(AQVString const& key, bool* found) const
 {
-    for (ACFRef<CFDictionaryRef> const& dictionary : current_->second) {
+    for (TRVCFOwner<CFDictionaryRef> const& dictionary : current_->second) {
         void const* value = nullptr;
-        if (CFDictionaryGetValueIfPresent(dictionary.Get(), key.GetCFString(), &value)) {
+        if (CFDictionaryGetValueIfPresent(dictionary.get(), key.GetCFString(), &value)) {
             if (found != nullptr)
                 *found = true;
             return AQVString(static_cast<CFStringRef>(value));

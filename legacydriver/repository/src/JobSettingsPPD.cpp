@@ -25,36 +25,36 @@ char const kJobSettingsKey[] = "Job Settings";
     throw AQVException(TamselError(-1), "Invalid format of Job Template in PPD file", 0, nullptr);
 }
 
-ACFRef<CFDataRef> CacheData(AJobSettings const& settings)
+TRVCFOwner<CFDataRef> CacheData(AJobSettings const& settings)
 {
     AMemoryDataContainer container;
     AJobSettingsContainerCache(container).Save(settings);
-    return ACFRef<CFDataRef>(container.CopyData());
+    return TRVCFOwner<CFDataRef>(container.CopyData());
 }
 
 }  // namespace
 
 void WriteJobSettingsCache(std::ostream& out, AJobSettings const& settings)
 {
-    ACFRef<CFDataRef> const data = CacheData(settings);
+    TRVCFOwner<CFDataRef> const data = CacheData(settings);
     if (data)
-        out.write(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
-                  static_cast<std::streamsize>(CFDataGetLength(data.Get())));
+        out.write(reinterpret_cast<char const*>(CFDataGetBytePtr(data.get())),
+                  static_cast<std::streamsize>(CFDataGetLength(data.get())));
 }
 
 void WriteJobSettingsToPPD(std::ostream& out, AJobSettings const& settings)
 {
-    ACFRef<CFDataRef> const data = CacheData(settings);
-    ACFRef<CFMutableDictionaryRef> const dictionary(
+    TRVCFOwner<CFDataRef> const data = CacheData(settings);
+    TRVCFOwner<CFMutableDictionaryRef> const dictionary(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    ACFRef<CFStringRef> const key(CFStringCreateWithCString(nullptr, kJobSettingsKey, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> const key(CFStringCreateWithCString(nullptr, kJobSettingsKey, kCFStringEncodingUTF8));
     if (data)
-        CFDictionarySetValue(dictionary.Get(), key.Get(), data.Get());
-    ACFRef<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary.Get()));
+        CFDictionarySetValue(dictionary.get(), key.get(), data.get());
+    TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary.get()));
     if (!xml)
         throw AQVInternalException("Unable to serialize job settings", 0, nullptr);
-    std::string_view const text(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.Get())),
-                                static_cast<std::size_t>(CFDataGetLength(xml.Get())));
+    std::string_view const text(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.get())),
+                                static_cast<std::size_t>(CFDataGetLength(xml.get())));
     out << kStart.substr(1) << '\n';
     std::size_t position = 0;
     while (position < text.size()) {
@@ -116,14 +116,14 @@ std::unique_ptr<AJobSettings> ReadJobSettingsFromPPDData(std::string bytes)
         position = feed + 1;
     }
 
-    ACFRef<CFDataRef> const text(
+    TRVCFOwner<CFDataRef> const text(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(rebuilt.data()), static_cast<CFIndex>(rebuilt.size())));
-    ACFRef<CFPropertyListRef> const list(
-        CFPropertyListCreateFromXMLData(nullptr, text.Get(), kCFPropertyListImmutable, nullptr));
-    if (!list || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
+    TRVCFOwner<CFPropertyListRef> const list(
+        CFPropertyListCreateFromXMLData(nullptr, text.get(), kCFPropertyListImmutable, nullptr));
+    if (!list || CFGetTypeID(list.get()) != CFDictionaryGetTypeID())
         throw AQVException(TamselError(-1), "Unable to create property list", 0, nullptr);
-    ACFRef<CFStringRef> const key(CFStringCreateWithCString(nullptr, kJobSettingsKey, kCFStringEncodingUTF8));
-    void const* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list.Get()), key.Get());
+    TRVCFOwner<CFStringRef> const key(CFStringCreateWithCString(nullptr, kJobSettingsKey, kCFStringEncodingUTF8));
+    void const* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list.get()), key.get());
     if (value == nullptr || CFGetTypeID(value) != CFDataGetTypeID())
         throw AQVException(TamselError(-1), "Unable to get pfTemplate data", 0, nullptr);
     AMemoryDataContainer container(static_cast<CFDataRef>(value));

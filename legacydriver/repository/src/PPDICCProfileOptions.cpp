@@ -5,9 +5,8 @@
 #include <ppdmodel/PPDReplyLines.h>
 #include <ppdmodel/PPDValues.h>
 
-#include <trvutils/ACFRef.h>
-
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <optional>
@@ -29,16 +28,16 @@ AQVString IDText(AColorSyncProfileUnique const& profile)
 // that is no URL.
 std::optional<AQVString> ProfilePath(AQVString const& url)
 {
-    ACFRef<CFURLRef> const relative(CFURLCreateWithString(kCFAllocatorDefault, url.GetCFString(), nullptr));
-    if (!relative.Get())
+    TRVCFOwner<CFURLRef> const relative(CFURLCreateWithString(kCFAllocatorDefault, url.GetCFString(), nullptr));
+    if (!relative.get())
         return std::nullopt;
-    ACFRef<CFURLRef> const absolute(CFURLCopyAbsoluteURL(relative.Get()));
-    if (!absolute.Get())
+    TRVCFOwner<CFURLRef> const absolute(CFURLCopyAbsoluteURL(relative.get()));
+    if (!absolute.get())
         return std::nullopt;
-    ACFRef<CFStringRef> const path(CFURLCopyFileSystemPath(absolute.Get(), kCFURLPOSIXPathStyle));
-    if (!path.Get())
+    TRVCFOwner<CFStringRef> const path(CFURLCopyFileSystemPath(absolute.get(), kCFURLPOSIXPathStyle));
+    if (!path.get())
         return std::nullopt;
-    return AQVString(path.Get());
+    return AQVString(path.get());
 }
 
 }  // namespace

@@ -141,22 +141,22 @@ APlistFile::APlistFile(char const* path) : path_(path)
 {
     std::string bytes;
     if (!ReadFile(path_, bytes)) {
-        plist_.Reset(
+        plist_.reset(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         if (!plist_)
             Fail("Failed to create property list.");
         return;
     }
-    ACFRef<CFDataRef> const data(
+    TRVCFOwner<CFDataRef> const data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
-    ACFRef<CFPropertyListRef> const parsed(
-        data ? CFPropertyListCreateFromXMLData(nullptr, data.Get(), kCFPropertyListImmutable, nullptr) : nullptr);
-    if (!parsed || CFGetTypeID(parsed.Get()) != CFDictionaryGetTypeID())
+    TRVCFOwner<CFPropertyListRef> const parsed(
+        data ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr) : nullptr);
+    if (!parsed || CFGetTypeID(parsed.get()) != CFDictionaryGetTypeID())
         Fail("Failed to create property list from XML data.");
-    plist_.Reset(CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(parsed.Get())));
+    plist_.reset(CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(parsed.get())));
     if (!plist_)
         Fail("Failed to create property list.");
-    CFTypeRef const array = CFDictionaryGetValue(plist_.Get(), kKeywordsKey);
+    CFTypeRef const array = CFDictionaryGetValue(plist_.get(), kKeywordsKey);
     if (array == nullptr)
         return;
     if (CFGetTypeID(array) != CFArrayGetTypeID())
@@ -179,19 +179,19 @@ void APlistFile::Save()
 {
     if (!keywords_.IsModified())
         return;
-    ACFRef<CFMutableArrayRef> const array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> const array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!array)
         Fail("Failed to create property list.");
-    keywords_.ForEach([&](AQVString const& keyword) { CFArrayAppendValue(array.Get(), keyword.GetCFString()); });
-    CFDictionarySetValue(plist_.Get(), kKeywordsKey, array.Get());
-    ACFRef<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, plist_.Get()));
+    keywords_.ForEach([&](AQVString const& keyword) { CFArrayAppendValue(array.get(), keyword.GetCFString()); });
+    CFDictionarySetValue(plist_.get(), kKeywordsKey, array.get());
+    TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, plist_.get()));
     if (!xml) {
         std::string const message = "Failed to save the keyword file " + path_;
         Fail(message.c_str());
     }
     ReplaceFile(path_,
-                std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.Get())),
-                            static_cast<std::size_t>(CFDataGetLength(xml.Get()))));
+                std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.get())),
+                            static_cast<std::size_t>(CFDataGetLength(xml.get()))));
 }
 
 }  // namespace classic

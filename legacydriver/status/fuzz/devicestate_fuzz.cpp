@@ -4,10 +4,10 @@
 
 #include <devicestate/IDeviceStateParserFactory.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static char const* const kFamilies[] = {classic::kRev1FactoryName, classic::kExtendedRev1FactoryName,
                                             classic::kRuthelRev1FactoryName, classic::kTrvTavnikFactoryName};
     char const* family = kFamilies[data[0] % 4];
-    ACFRef<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
-    AQVString status(bytes.Get());
+    TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
+    AQVString status(bytes.get());
 
     IDeviceStateParserFactory* factory = IDeviceStateParserFactory::Create(AQVString(family));
     auto parser = factory->CreateParser();

@@ -6,7 +6,7 @@
 
 #include <legacyutility/QVGlobalAlloc.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ CFArrayRef MakeRecords(std::vector<std::vector<std::pair<char const*, int>>> con
     for (auto const& record : records) {
         ADictionary entry;
         for (auto const& [key, value] : record)
-            entry.SetData(AQVString(key), ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &value)).Get());
+            entry.SetData(AQVString(key),
+                          TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &value)).get());
         CFArrayAppendValue(array, entry.Get());
     }
     return array;
@@ -53,8 +54,8 @@ struct StatusFixture {
     {
         information.roles["APrinterStatus"] = className;
         information.roles["ADeviceStateParser usb"] = parser;
-        information.defaults.SetData(AQVString(kPrinterStateAttr), ACFRef<CFNumberRef>(Number(0)).Get());
-        information.defaults.SetData(AQVString("model-default"), ACFRef<CFNumberRef>(Number(7)).Get());
+        information.defaults.SetData(AQVString(kPrinterStateAttr), TRVCFOwner<CFNumberRef>(Number(0)).get());
+        information.defaults.SetData(AQVString("model-default"), TRVCFOwner<CFNumberRef>(Number(7)).get());
     }
     ~StatusFixture()
     {
@@ -75,8 +76,9 @@ struct StatusFixture {
         ADictionary copy;
         for (char const* key : {kPrinterStateAttr, "model-default", kPenLidStateAttr, kIOStateAttr}) {
             if (snapshot.AttributeExists(AQVString(key)))
-                copy.SetData(AQVString(key),
-                             ACFRef<CFNumberRef>(Number(snapshot.GetValueForKey<unsigned int>(AQVString(key)))).Get());
+                copy.SetData(
+                    AQVString(key),
+                    TRVCFOwner<CFNumberRef>(Number(snapshot.GetValueForKey<unsigned int>(AQVString(key)))).get());
         }
         return copy;
     }
@@ -208,7 +210,7 @@ TEST(ClassicPrinterStatus, PenConfigurationFromThePens)
         std::vector<std::vector<std::pair<char const*, int>>> pens;
         for (int colour : c.colours)
             pens.push_back({{classic::kPenColorAttr, colour}, {classic::kPenIDAttr, 1}});
-        f.information.defaults.SetData(AQVString(kPenInfoAttr), ACFRef<CFArrayRef>(MakeRecords(pens)).Get());
+        f.information.defaults.SetData(AQVString(kPenInfoAttr), TRVCFOwner<CFArrayRef>(MakeRecords(pens)).get());
         f.io.Script({{""}});
         f.Start();
         f.status->SetPenConfiguration(5);
@@ -244,11 +246,12 @@ TEST(ClassicPrinterStatus, QueriesOfANewAndARev2Status)
         StatusFixture f(className);
         f.information.defaults.SetData(
             AQVString(classic::kSmartPrintingInfoAttr),
-            ACFRef<CFArrayRef>(MakeRecords({{{kDropVolumeAttr, 5}}, {{kDropVolumeAttr, 7}}, {{kDropVolumeAttr, 5}}}))
-                .Get());
+            TRVCFOwner<CFArrayRef>(
+                MakeRecords({{{kDropVolumeAttr, 5}}, {{kDropVolumeAttr, 7}}, {{kDropVolumeAttr, 5}}}))
+                .get());
         f.information.defaults.SetData(
             AQVString(kPenInfoAttr),
-            ACFRef<CFArrayRef>(MakeRecords({{{classic::kPenIDAttr, 3}}, {{classic::kPenIDAttr, 4}}})).Get());
+            TRVCFOwner<CFArrayRef>(MakeRecords({{{classic::kPenIDAttr, 3}}, {{classic::kPenIDAttr, 4}}})).get());
         f.io.Script({{""}});
         f.Start();
         std::vector<std::int32_t> drops{1, 2};

@@ -10,7 +10,7 @@
 
 #include <legacyutility/QVGlobalAlloc.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,15 @@ CFNumberRef NewNumber(int value)
 
 void SetNumber(ADictionary& d, char const* key, int value)
 {
-    d.SetData(AQVString(key), ACFRef<CFNumberRef>(NewNumber(value)).Get());
+    d.SetData(AQVString(key), TRVCFOwner<CFNumberRef>(NewNumber(value)).get());
 }
 
 void SetRecords(ADictionary& d, char const* key, std::vector<ADictionary> const& records)
 {
-    ACFRef<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (auto const& record : records)
-        CFArrayAppendValue(array.Get(), record.Get());
-    d.SetData(AQVString(key), static_cast<CFArrayRef>(array.Get()));
+        CFArrayAppendValue(array.get(), record.Get());
+    d.SetData(AQVString(key), static_cast<CFArrayRef>(array.get()));
 }
 
 // The printer of the interpreter cases: its status lies in the defaults of

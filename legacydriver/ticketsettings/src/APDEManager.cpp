@@ -59,7 +59,7 @@ private:
     int descriptor_;
 };
 
-ACFRef<CFDataRef> ReadCacheFile(std::string const& path)
+TRVCFOwner<CFDataRef> ReadCacheFile(std::string const& path)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat info;
@@ -76,7 +76,7 @@ ACFRef<CFDataRef> ReadCacheFile(std::string const& path)
             CannotRead();
         done += static_cast<std::size_t>(got);
     }
-    return ACFRef<CFDataRef>(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+    return TRVCFOwner<CFDataRef>(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
 }
 
 bool WriteAll(int descriptor, UInt8 const* bytes, std::size_t size)
@@ -226,10 +226,10 @@ void APDEManager::ReadJobSettingsFromURL(AJobSettings* settings, std::string con
     if (path.empty())
         throw AQVBadParameterException("Invalid inJobSettingsCacheURL in APDEManager::ReadJobSettingsFromURL", 0,
                                        nullptr);
-    ACFRef<CFDataRef> const data = ReadCacheFile(path);
+    TRVCFOwner<CFDataRef> const data = ReadCacheFile(path);
     ATamselTemplate jobTemplate;
     jobTemplate.Create();
-    jobTemplate.ReadXML(data.Get());
+    jobTemplate.ReadXML(data.get());
     settings->ReadJobTemplate(jobTemplate);
     // The stamp is a number outside any list of values: it travels as the
     // entry's number rather than as a value reference.
@@ -245,7 +245,7 @@ void APDEManager::ReadJobSettingsFromURL(AJobSettings* settings, std::string con
 void APDEManager::WriteJobSettingsToURL(AJobSettings const* settings, std::string const& path,
                                         PMTemplateRef callerTemplate)
 {
-    ACFRef<CFDataRef> xml;
+    TRVCFOwner<CFDataRef> xml;
     {
         ATamselTemplate jobTemplate(callerTemplate, false);
         if (callerTemplate == nullptr)
@@ -262,7 +262,7 @@ void APDEManager::WriteJobSettingsToURL(AJobSettings const* settings, std::strin
                                                              static_cast<std::int32_t>(variant_cast<QVULong>(stamp))),
                              "PMTemplateSetSInt32DefaultValue");
         }
-        xml.Reset(jobTemplate.GetXML(), false);
+        xml.reset(jobTemplate.GetXML());
     }
     if (path.empty())
         throw AQVBadParameterException("Invalid inJobSettingsCacheURL in APDEManager::WriteJobSettingsToURL", 0,
@@ -270,7 +270,7 @@ void APDEManager::WriteJobSettingsToURL(AJobSettings const* settings, std::strin
     if (!xml)
         throw AQVInternalException(
             "WARNING! failed to retrieve xml data from template in APDEManager::WriteJobSettingsToURL", 0, nullptr);
-    WriteCacheFile(path, xml.Get());
+    WriteCacheFile(path, xml.get());
 }
 
 }  // namespace classic

@@ -13,20 +13,20 @@ namespace {
 // A mutable copy of the ticket's items; an empty dictionary for a ticket
 // without items. The debug dumps are never read from a ticket: its items
 // come from the job's options, which any user who prints may set.
-ACFRef<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
+TRVCFOwner<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
 {
     CFDictionaryRef whole = nullptr;
-    ACFRef<CFDictionaryRef> owned;
+    TRVCFOwner<CFDictionaryRef> owned;
     if (ticket.GetTicket() != nullptr && PMTicketCreateDictionary(ticket.GetTicket(), &whole) == 0)
-        owned.Reset(whole);
-    CFTypeRef const items = owned ? CFDictionaryGetValue(owned.Get(), CFSTR("Items")) : nullptr;
-    ACFRef<CFMutableDictionaryRef> copy(
+        owned.reset(whole);
+    CFTypeRef const items = owned ? CFDictionaryGetValue(owned.get(), CFSTR("Items")) : nullptr;
+    TRVCFOwner<CFMutableDictionaryRef> copy(
         items != nullptr && CFGetTypeID(items) == CFDictionaryGetTypeID()
             ? CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(items))
             : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (copy) {
         for (char const* dump : {trvutils::codenames::kQVDumpRawImage, trvutils::codenames::kQVPrintToDisk})
-            CFDictionaryRemoveValue(copy.Get(), AQVString(dump).GetCFString());
+            CFDictionaryRemoveValue(copy.get(), AQVString(dump).GetCFString());
     }
     return copy;
 }
@@ -35,8 +35,8 @@ ACFRef<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
 
 ATicketSettingsContainer::ATicketSettingsContainer(ATamselTicketUnique const& ticket)
 {
-    ACFRef<CFMutableDictionaryRef> const items = CopyItems(ticket);
-    container_ = items ? AJobDictionarySettingsContainer::Create(items.Get()) : nullptr;
+    TRVCFOwner<CFMutableDictionaryRef> const items = CopyItems(ticket);
+    container_ = items ? AJobDictionarySettingsContainer::Create(items.get()) : nullptr;
     if (container_ == nullptr)
         throw AQVInternalException("No settings container over the ticket", 0, nullptr);
 }

@@ -27,14 +27,14 @@ void EncodeFive(IEntityEncoder& encoder)
 {
     double const real = 2.5;
     int const integer = 3;
-    ACFRef<CFNumberRef> const two(CFNumberCreate(nullptr, kCFNumberDoubleType, &real));
-    ACFRef<CFNumberRef> const three(CFNumberCreate(nullptr, kCFNumberIntType, &integer));
+    TRVCFOwner<CFNumberRef> const two(CFNumberCreate(nullptr, kCFNumberDoubleType, &real));
+    TRVCFOwner<CFNumberRef> const three(CFNumberCreate(nullptr, kCFNumberIntType, &integer));
     encoder.EncodeKey(CFSTR("k"));
     encoder.EncodeString(CFSTR("v"));
     encoder.EncodeKey(CFSTR("k2"));
-    encoder.EncodeNumber(two.Get());
+    encoder.EncodeNumber(two.get());
     encoder.EncodeKey(CFSTR("k3"));
-    encoder.EncodeNumber(three.Get());
+    encoder.EncodeNumber(three.get());
     encoder.EncodeKey(CFSTR("k4"));
     encoder.EncodeBoolean(kCFBooleanFalse);
     encoder.EncodeKey(CFSTR("k5"));

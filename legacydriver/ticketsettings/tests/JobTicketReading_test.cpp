@@ -46,12 +46,12 @@ ATamselTicketUnique Ticket(std::map<std::string, Item> const& items)
     AQVString const type("com.apple.print.JobTicket");
     ATamselTicketUnique ticket(&type);
     for (auto const& [key, item] : items) {
-        ACFRef<CFTypeRef> value;
+        TRVCFOwner<CFTypeRef> value;
         if (auto const* number = std::get_if<std::int32_t>(&item))
-            value.Reset(CFNumberCreate(nullptr, kCFNumberSInt32Type, number));
+            value.reset(CFNumberCreate(nullptr, kCFNumberSInt32Type, number));
         else
-            value.Reset(CFStringCreateWithCString(nullptr, std::get<char const*>(item), kCFStringEncodingUTF8));
-        EXPECT_EQ(PMTicketSetItem(ticket.GetTicket(), CFSTR("test"), AQVString(key.c_str()).GetCFString(), value.Get(),
+            value.reset(CFStringCreateWithCString(nullptr, std::get<char const*>(item), kCFStringEncodingUTF8));
+        EXPECT_EQ(PMTicketSetItem(ticket.GetTicket(), CFSTR("test"), AQVString(key.c_str()).GetCFString(), value.get(),
                                   false),
                   0)
             << key;

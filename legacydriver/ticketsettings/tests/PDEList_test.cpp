@@ -77,7 +77,7 @@ TEST(PDEList, OneElementFromTheBundlesInfoPlist)
     CFArrayRef list = nullptr;
     manager.GetPDEList(nullptr, &list);
     ASSERT_NE(list, nullptr);
-    ACFRef<CFArrayRef> const owned(list);
+    TRVCFOwner<CFArrayRef> const owned(list);
     ASSERT_EQ(CFArrayGetCount(list), 1);
     EXPECT_EQ(std::string(AQVString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, 0))).GetUTF8String()),
               "PlugIns/Dialog.plugin");

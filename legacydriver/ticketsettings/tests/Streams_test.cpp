@@ -31,9 +31,9 @@ private:
     QVGlobalAllocObserver* previous_;
 };
 
-ACFRef<CFDataRef> Bytes(std::string const& text)
+TRVCFOwner<CFDataRef> Bytes(std::string const& text)
 {
-    return ACFRef<CFDataRef>(
+    return TRVCFOwner<CFDataRef>(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size())));
 }
 
@@ -56,29 +56,29 @@ std::string MessageOf(std::function<void()> const& action)
 TEST(Streams, CountsAndTheLastReleaseClosesAnOpenStream)
 {
     WatchedAllocations watch;
-    ACFRef<CFDataRef> const data = Bytes("0123456789");
-    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
+    TRVCFOwner<CFDataRef> const data = Bytes("0123456789");
+    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.get());
     EXPECT_EQ(reader->GetRetainCount(), 1);
     EXPECT_EQ(reader->Retain(), 2);
-    EXPECT_EQ(CFGetRetainCount(data.Get()), 2);
+    EXPECT_EQ(CFGetRetainCount(data.get()), 2);
     EXPECT_EQ(reader->Release(), 1);
     EXPECT_EQ(watch.freed, 0);
     EXPECT_EQ(reader->Release(), 0);
     EXPECT_EQ(watch.freed, 1);
-    EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
+    EXPECT_EQ(CFGetRetainCount(data.get()), 1);
 
     // The caller's buffer keeps what was written after the stream is gone.
-    ACFRef<CFMutableDataRef> const buffer(CFDataCreateMutable(nullptr, 0));
-    ACFDataWriteStream* const writer = ACFDataWriteStream::CreateOpened(buffer.Get());
+    TRVCFOwner<CFMutableDataRef> const buffer(CFDataCreateMutable(nullptr, 0));
+    ACFDataWriteStream* const writer = ACFDataWriteStream::CreateOpened(buffer.get());
     EXPECT_TRUE(writer->IsWritable());
-    EXPECT_EQ(writer->Write(Bytes("abc").Get()), 3);
+    EXPECT_EQ(writer->Write(Bytes("abc").get()), 3);
     EXPECT_EQ(writer->Write(nullptr), 0);
-    writer->WriteData(Bytes("de").Get());
-    EXPECT_EQ(CFGetRetainCount(buffer.Get()), 2);
+    writer->WriteData(Bytes("de").get());
+    EXPECT_EQ(CFGetRetainCount(buffer.get()), 2);
     EXPECT_EQ(writer->Release(), 0);
     EXPECT_EQ(watch.freed, 2);
-    EXPECT_EQ(CFGetRetainCount(buffer.Get()), 1);
-    EXPECT_EQ(DataText(buffer.Get()), "abcde");
+    EXPECT_EQ(CFGetRetainCount(buffer.get()), 1);
+    EXPECT_EQ(DataText(buffer.get()), "abcde");
 
     // A stream without a buffer makes one when it opens.
     ACFDataWriteStream* const own = ACFDataWriteStream::Create(nullptr);
@@ -94,10 +94,10 @@ TEST(Streams, NoMemoryForTheObjectIsCRAllocFailed)
 {
     WatchedAllocations watch;
     watch.refuse = true;
-    ACFRef<CFDataRef> const data = Bytes("x");
-    EXPECT_EQ(MessageOf([&] { ACFDataReadStream::Create(data.Get()); }), "CRAlloc failed (code -30870)");
+    TRVCFOwner<CFDataRef> const data = Bytes("x");
+    EXPECT_EQ(MessageOf([&] { ACFDataReadStream::Create(data.get()); }), "CRAlloc failed (code -30870)");
     EXPECT_EQ(MessageOf([&] { ACFDataWriteStream::Create(nullptr); }), "CRAlloc failed (code -30870)");
-    EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
+    EXPECT_EQ(CFGetRetainCount(data.get()), 1);
 }
 
 TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
@@ -122,8 +122,8 @@ TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
 
 TEST(Streams, TenBytesReadThreeAtATime)
 {
-    ACFRef<CFDataRef> const data = Bytes("0123456789");
-    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
+    TRVCFOwner<CFDataRef> const data = Bytes("0123456789");
+    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.get());
     std::vector<std::string> pieces;
     while (CFDataRef const piece = reader->Read(3)) {
         pieces.push_back(DataText(piece));
@@ -135,7 +135,7 @@ TEST(Streams, TenBytesReadThreeAtATime)
     EXPECT_EQ(reader->ReadAll(), nullptr);
     reader->Release();
 
-    ACFDataReadStream* const whole = ACFDataReadStream::CreateOpened(data.Get());
+    ACFDataReadStream* const whole = ACFDataReadStream::CreateOpened(data.get());
     CFDataRef const empty = whole->Read(0);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(CFDataGetLength(empty), 0);
@@ -148,8 +148,8 @@ TEST(Streams, TenBytesReadThreeAtATime)
 
 TEST(Streams, EachMisuseHasItsError)
 {
-    ACFRef<CFDataRef> const data = Bytes("abc");
-    ACFDataReadStream* const reader = ACFDataReadStream::Create(data.Get());
+    TRVCFOwner<CFDataRef> const data = Bytes("abc");
+    ACFDataReadStream* const reader = ACFDataReadStream::Create(data.get());
     ACFDataWriteStream* const writer = ACFDataWriteStream::Create(nullptr);
     struct Row {
         char const* name;
@@ -157,9 +157,9 @@ TEST(Streams, EachMisuseHasItsError)
         char const* message;
     } const rows[] = {
         {"read while closed", [&] { reader->Read(1); }, "The stream is not opened (code -30896)"},
-        {"write while closed", [&] { writer->WriteData(data.Get()); }, "The stream is not opened (code -30896)"},
+        {"write while closed", [&] { writer->WriteData(data.get()); }, "The stream is not opened (code -30896)"},
         {"opened twice", [&] { reader->Open(), reader->Open(); }, "The stream is already opened (code -30896)"},
-        {"write to a read stream", [&] { reader->Write(data.Get()); },
+        {"write to a read stream", [&] { reader->Write(data.get()); },
          "The stream does not support write operation (code -30896)"},
         {"read from a write stream", [&] { writer->Read(1); },
          "The stream does not support read operation (code -30896)"},
@@ -172,7 +172,7 @@ TEST(Streams, EachMisuseHasItsError)
     for (Row const& row : rows)
         EXPECT_EQ(MessageOf(row.action), row.message) << row.name;
     EXPECT_TRUE(reader->IsAtEnd());  // closing dropped the data
-    reader->OpenWithData(data.Get());
+    reader->OpenWithData(data.get());
     EXPECT_TRUE(reader->IsReadable());
     reader->Release();
     writer->Release();

@@ -36,10 +36,10 @@ struct Model {
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     static Model model;
-    ACFRef<CFDataRef> xml(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
+    TRVCFOwner<CFDataRef> xml(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
     ATamselTemplate jobTemplate;
     try {
-        jobTemplate.ReadXML(xml.Get());
+        jobTemplate.ReadXML(xml.get());
     } catch (AQVException const&) {
         return 0;  // not a template
     }

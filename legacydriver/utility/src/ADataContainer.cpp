@@ -64,12 +64,12 @@ void AURLDataContainer::WriteData(CFDataRef data)
 
 CFDataRef AArchiveDataContainer::CopyData() const
 {
-    ACFRef<CFDataRef> const packed(inner_.CopyData());
+    TRVCFOwner<CFDataRef> const packed(inner_.CopyData());
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
         throw AQVInternalException("Cannot start inflating the archive", 0, nullptr);
-    stream.next_in = const_cast<Bytef*>(CFDataGetBytePtr(packed.Get()));
-    stream.avail_in = static_cast<uInt>(CFDataGetLength(packed.Get()));
+    stream.next_in = const_cast<Bytef*>(CFDataGetBytePtr(packed.get()));
+    stream.avail_in = static_cast<uInt>(CFDataGetLength(packed.get()));
     std::vector<unsigned char> out;
     unsigned char buffer[65536];
     int status = Z_OK;
@@ -112,14 +112,14 @@ void AArchiveDataContainer::WriteData(CFDataRef data)
     deflateEnd(&stream);
     if (status != Z_STREAM_END)
         throw AQVInternalException("Cannot compress the archive", 0, nullptr);
-    ACFRef<CFDataRef> const packed(MakeData(out.data(), out.size()));
-    inner_.WriteData(packed.Get());
+    TRVCFOwner<CFDataRef> const packed(MakeData(out.data(), out.size()));
+    inner_.WriteData(packed.get());
 }
 
 AMemoryDataContainer::AMemoryDataContainer(CFDataRef data)
 {
     if (data != nullptr)
-        data_.Reset(data, true);
+        data_ = TRVCFOwner<CFDataRef>::Retained(data);
 }
 
 AMemoryDataContainer::~AMemoryDataContainer() = default;
@@ -128,13 +128,13 @@ CFDataRef AMemoryDataContainer::CopyData() const
 {
     if (!data_)
         return nullptr;
-    CFRetain(data_.Get());
-    return data_.Get();
+    CFRetain(data_.get());
+    return data_.get();
 }
 
 void AMemoryDataContainer::WriteData(CFDataRef data)
 {
-    data_.Reset(data, true);
+    data_ = TRVCFOwner<CFDataRef>::Retained(data);
 }
 
 }  // namespace classic

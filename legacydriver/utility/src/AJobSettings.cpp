@@ -79,8 +79,8 @@ void AJobSettings::GenerateJobTemplate(ATamselTemplate& jobTemplate) const
         refs.reserve(valid.values.size());
         for (trvutils::ISettingValue* value : valid.values)
             refs.push_back(static_cast<std::int32_t>(setting.GetValueRef(value)));
-        ACFRef<CFTypeRef> const key = trvutils::ToCFType(setting.GetCodeName());
-        auto const name = static_cast<CFStringRef>(key.Get());
+        TRVCFOwner<CFTypeRef> const key = trvutils::ToCFType(setting.GetCodeName());
+        auto const name = static_cast<CFStringRef>(key.get());
         jobTemplate.Add(name, kPMValueSInt32, kPMConstraintList);
         CheckPrintStatus(
             PMTemplateSetSInt32ListConstraint(jobTemplate.get(), name, static_cast<CFIndex>(refs.size()), refs.data()),
@@ -95,9 +95,9 @@ void AJobSettings::ReadJobTemplate(ATamselTemplate const& jobTemplate)
     if (jobTemplate.get() == nullptr)
         throw AQVNotReadyException("No template in AJobSettings::ReadJobTemplate", 0, nullptr);
     ForEachSetting(settings_.Get(), [&](ISetting* engine) {
-        ACFRef<CFTypeRef> const key = trvutils::ToCFType(engine->GetCodeName());
+        TRVCFOwner<CFTypeRef> const key = trvutils::ToCFType(engine->GetCodeName());
         std::int32_t ref = 0;
-        if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.Get()), &ref) != kPMNoError)
+        if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.get()), &ref) != kPMNoError)
             return;
         std::vector<trvutils::ISettingValue*> const& all = engine->GetAllValues(false).values;
         if (ref < 1 || static_cast<std::size_t>(ref) > all.size())

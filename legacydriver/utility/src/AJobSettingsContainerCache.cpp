@@ -49,15 +49,15 @@ void AJobSettingsContainerCache::Save(AJobSettings const& settings)
     TemporaryFile file;
     Storage(file)->Save(settings.GetEngineSettings());
     AURLDataContainer written(file.URL());
-    ACFRef<CFDataRef> const data(written.CopyData());
-    container_.WriteData(data.Get());
+    TRVCFOwner<CFDataRef> const data(written.CopyData());
+    container_.WriteData(data.get());
 }
 
 void AJobSettingsContainerCache::Load(AJobSettings& settings)
 {
-    ACFRef<CFDataRef> const data(container_.CopyData());
+    TRVCFOwner<CFDataRef> const data(container_.CopyData());
     TemporaryFile file;
-    AURLDataContainer(file.URL()).WriteData(data.Get());
+    AURLDataContainer(file.URL()).WriteData(data.get());
     Storage(file)->Load(settings.GetEngineSettings());
 }
 

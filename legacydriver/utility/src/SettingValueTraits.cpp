@@ -59,11 +59,11 @@ bool FromEngineCF(T& value, CFTypeRef object, AQVString const& className)
 }
 
 template <class T>
-ACFRef<CFTypeRef> ToEngineCF(T const& value)
+TRVCFOwner<CFTypeRef> ToEngineCF(T const& value)
 {
     if (value.GetValue() == nullptr)
-        return ACFRef<CFTypeRef>();
-    return ACFRef<CFTypeRef>(value.GetValue()->CopyCFRepresentation());
+        return TRVCFOwner<CFTypeRef>();
+    return TRVCFOwner<CFTypeRef>(value.GetValue()->CopyCFRepresentation());
 }
 
 template <class T>
@@ -97,7 +97,7 @@ bool SettingValueTraits<AQVString>::FromCF(AQVString& value, CFTypeRef object)
     trvutils::FromCFType(object, &value);
     return true;
 }
-ACFRef<CFTypeRef> SettingValueTraits<AQVString>::ToCF(AQVString const& value)
+TRVCFOwner<CFTypeRef> SettingValueTraits<AQVString>::ToCF(AQVString const& value)
 {
     return trvutils::ToCFType(value);
 }
@@ -133,7 +133,7 @@ bool SettingValueTraits<AQVString>::FromAttribute(AQVString& value, AAttribute& 
     {                                                                                                                  \
         return FromEngineCF(value, object, CLASS_NAME);                                                                \
     }                                                                                                                  \
-    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    TRVCFOwner<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                  \
     {                                                                                                                  \
         return ToEngineCF(value);                                                                                      \
     }                                                                                                                  \
@@ -182,7 +182,7 @@ CLASSIC_DESCRIPTION_TRAITS(AColorSyncProfileUnique, SettingValueFactory::GetColo
         value = static_cast<T>(number);                                                                                \
         return exact;                                                                                                  \
     }                                                                                                                  \
-    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    TRVCFOwner<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                  \
     {                                                                                                                  \
         return trvutils::ToCFType(static_cast<WIDE>(value));                                                           \
     }                                                                                                                  \
@@ -228,7 +228,7 @@ bool SettingValueTraits<bool>::FromCF(bool& value, CFTypeRef object)
 {
     return trvutils::FromCFType(object, &value);
 }
-ACFRef<CFTypeRef> SettingValueTraits<bool>::ToCF(bool const& value)
+TRVCFOwner<CFTypeRef> SettingValueTraits<bool>::ToCF(bool const& value)
 {
     return trvutils::ToCFType(value);
 }
@@ -263,7 +263,7 @@ bool SettingValueTraits<short>::FromCF(short& value, CFTypeRef object)
 {
     return trvutils::FromCFType(object, &value);
 }
-ACFRef<CFTypeRef> SettingValueTraits<short>::ToCF(short const& value)
+TRVCFOwner<CFTypeRef> SettingValueTraits<short>::ToCF(short const& value)
 {
     return trvutils::ToCFType(value);
 }
@@ -304,7 +304,7 @@ bool SettingValueTraits<QVULong>::FromCF(QVULong& value, CFTypeRef object)
     value = number;
     return exact;
 }
-ACFRef<CFTypeRef> SettingValueTraits<QVULong>::ToCF(QVULong const& value)
+TRVCFOwner<CFTypeRef> SettingValueTraits<QVULong>::ToCF(QVULong const& value)
 {
     return trvutils::ToCFType(static_cast<unsigned int>(value));
 }
@@ -358,17 +358,17 @@ bool NamesEqual(ATamselValueTypeUnique const& a, ATamselValueTypeUnique const& b
     return Same(a.GetName(), b.GetName());
 }
 
-ACFRef<CFTypeRef> ToCF(ATamselValueTypeUnique const& value, std::int32_t identifier)
+TRVCFOwner<CFTypeRef> ToCF(ATamselValueTypeUnique const& value, std::int32_t identifier)
 {
-    ACFRef<CFMutableDictionaryRef> dictionary(
+    TRVCFOwner<CFMutableDictionaryRef> dictionary(
         CFDictionaryCreateMutable(nullptr, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dictionary)
         throw AQVInternalException("Cannot make the form of an enumerated value", 0, nullptr);
-    CFDictionarySetValue(dictionary.Get(), kCodeNameKey, trvutils::ToCFType(value.GetCodeName()).Get());
-    CFDictionarySetValue(dictionary.Get(), kUserNameKey, trvutils::ToCFType(value.GetUserName()).Get());
-    CFDictionarySetValue(dictionary.Get(), kIdentifierKey, trvutils::ToCFType(static_cast<int>(identifier)).Get());
-    CFRetain(dictionary.Get());
-    return ACFRef<CFTypeRef>(dictionary.Get());
+    CFDictionarySetValue(dictionary.get(), kCodeNameKey, trvutils::ToCFType(value.GetCodeName()).get());
+    CFDictionarySetValue(dictionary.get(), kUserNameKey, trvutils::ToCFType(value.GetUserName()).get());
+    CFDictionarySetValue(dictionary.get(), kIdentifierKey, trvutils::ToCFType(static_cast<int>(identifier)).get());
+    CFRetain(dictionary.get());
+    return TRVCFOwner<CFTypeRef>(dictionary.get());
 }
 
 void FromCF(CFTypeRef object, AQVString& codeName, AQVString& userName, std::int32_t& identifier)

@@ -122,13 +122,13 @@ TEST_F(DiscJobSettings, GenerateXMLReadGivesEqualSettings)
     ATamselTemplate made;
     made.Create();
     settings->GenerateJobTemplate(made);
-    ACFRef<CFDataRef> xml(made.GetXML());
-    ASSERT_TRUE(xml.Get() != nullptr);
+    TRVCFOwner<CFDataRef> xml(made.GetXML());
+    ASSERT_TRUE(xml.get() != nullptr);
 
     auto fresh = Make();
     ASSERT_NE(Snapshot(*fresh), before);
     ATamselTemplate read;
-    read.ReadXML(xml.Get());
+    read.ReadXML(xml.get());
     fresh->ReadJobTemplate(read);
     EXPECT_EQ(Snapshot(*fresh), before);
 }
@@ -168,23 +168,23 @@ TEST_F(DiscJobSettings, TheCacheGoesThroughAGzipArchiveAndBack)
     AURLDataContainer plain(trvutils::AUrl(AQVString(file.c_str()), 0, 0));
     AArchiveDataContainer archive(plain);
     AJobSettingsContainerCache(archive).Save(*settings);
-    ACFRef<CFDataRef> const bytes(plain.CopyData());
-    ASSERT_GT(CFDataGetLength(bytes.Get()), 2);
-    EXPECT_EQ(CFDataGetBytePtr(bytes.Get())[0], 0x1f);  // gzip
-    EXPECT_EQ(CFDataGetBytePtr(bytes.Get())[1], 0x8b);
+    TRVCFOwner<CFDataRef> const bytes(plain.CopyData());
+    ASSERT_GT(CFDataGetLength(bytes.get()), 2);
+    EXPECT_EQ(CFDataGetBytePtr(bytes.get())[0], 0x1f);  // gzip
+    EXPECT_EQ(CFDataGetBytePtr(bytes.get())[1], 0x8b);
 
     AJobSettings loaded(trvutils::IJobSettings::Create());
     AJobSettingsContainerCache(archive).Load(loaded);
     EXPECT_EQ(Snapshot(loaded), Snapshot(*settings));
 
     // Not gzip, cut short, or more than the limit once inflated: refused.
-    std::string const packed(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.Get())),
-                             static_cast<std::size_t>(CFDataGetLength(bytes.Get())));
+    std::string const packed(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.get())),
+                             static_cast<std::size_t>(CFDataGetLength(bytes.get())));
     std::vector<unsigned char> huge(kMaxDataContainerSize + 1, 0);
     AQVString const scratch((file.string() + ".big").c_str());
     AURLDataContainer bigFile{trvutils::AUrl(scratch, 0, 0)};
     AArchiveDataContainer(bigFile).WriteData(
-        ACFRef<CFDataRef>(CFDataCreate(nullptr, huge.data(), static_cast<CFIndex>(huge.size()))).Get());
+        TRVCFOwner<CFDataRef>(CFDataCreate(nullptr, huge.data(), static_cast<CFIndex>(huge.size()))).get());
     std::ifstream bigIn(file.string() + ".big", std::ios::binary);
     std::string const bomb((std::istreambuf_iterator<char>(bigIn)), std::istreambuf_iterator<char>());
     for (std::string const& content : {std::string("not an archive"), packed.substr(0, packed.size() / 2), bomb}) {

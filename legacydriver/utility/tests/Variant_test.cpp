@@ -75,7 +75,7 @@ struct SettingValueTraits<Fragile> {
     static bool Less(Fragile const&, Fragile const&) { return false; }
     static bool LessCustom(Fragile const&, Fragile const&) { return false; }
     static bool FromCF(Fragile&, CFTypeRef) { return false; }
-    static ACFRef<CFTypeRef> ToCF(Fragile const&) { return ACFRef<CFTypeRef>(); }
+    static TRVCFOwner<CFTypeRef> ToCF(Fragile const&) { return TRVCFOwner<CFTypeRef>(); }
     static AQVString ToUser(Fragile const&) { return AQVString(); }
     static AQVString ToCode(Fragile const&) { return AQVString(); }
     static bool FromAttribute(Fragile&, AAttribute&, std::uint32_t) { return false; }
@@ -131,8 +131,8 @@ TEST(SettingValue, FromCFTypeShowsThroughEveryCopy)
     ASettingValue copy(value);
     ASettingValue copy2 = copy;
     int const five = 5;
-    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &five));
-    EXPECT_TRUE(copy.get()->fromCFType(number.Get()));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &five));
+    EXPECT_TRUE(copy.get()->fromCFType(number.get()));
     EXPECT_EQ(variant_cast<short>(value), 5);
     EXPECT_EQ(variant_cast<short>(copy2), 5);
     // A caller that writes through the cast is seen too.
@@ -285,12 +285,12 @@ TEST(SettingValue, TextForms)
 TEST(SettingValue, ConversionsRoundTrip)
 {
     auto const roundTrip = [](ASettingValue const& value, ASettingValue target) {
-        ACFRef<CFTypeRef> const form = value.get()->toCFType();
-        EXPECT_TRUE(form.Get() != nullptr);
-        if (form.Get() != nullptr && CFGetTypeID(form.Get()) == CFDictionaryGetTypeID()) {
-            EXPECT_EQ(CFGetRetainCount(form.Get()), 1);  // a new form: only the caller's reference
+        TRVCFOwner<CFTypeRef> const form = value.get()->toCFType();
+        EXPECT_TRUE(form.get() != nullptr);
+        if (form.get() != nullptr && CFGetTypeID(form.get()) == CFDictionaryGetTypeID()) {
+            EXPECT_EQ(CFGetRetainCount(form.get()), 1);  // a new form: only the caller's reference
         }
-        target.get()->fromCFType(form.Get());
+        target.get()->fromCFType(form.get());
         return target.get()->isEqual(*value.get());
     };
     EXPECT_TRUE(roundTrip(ASettingValue(AQVString("text")), ASettingValue(AQVString())));

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QImageReader>
 
@@ -11,7 +12,6 @@
 #include <utility>
 
 #include "AppKit/CFQtString.h"
-#include "CFOwner.h"
 
 namespace appkit {
 
@@ -35,9 +35,9 @@ constexpr int kMaxImageMegabytes = 64;
 QString PathForResource(const QString& name, const QString& type, CFBundleRef bundle) {
   CFBundleRef chosen = Chosen(bundle);
   if (!chosen || name.isEmpty()) return {};
-  __CFOwner<CFStringRef> cfName(CreateCFString(name));
-  __CFOwner<CFStringRef> cfType(type.isEmpty() ? nullptr : CreateCFString(type));
-  __CFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
+  TRVCFOwner<CFStringRef> cfName(CreateCFString(name));
+  TRVCFOwner<CFStringRef> cfType(type.isEmpty() ? nullptr : CreateCFString(type));
+  TRVCFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
   return PathOf(url);
 }
 
@@ -73,9 +73,9 @@ QString ApplicationName() {
 QString LocalizedString(const QString& key, const QString& table, CFBundleRef bundle) {
   CFBundleRef chosen = Chosen(bundle);
   if (!chosen) return key;
-  __CFOwner<CFStringRef> cfKey(CreateCFString(key));
-  __CFOwner<CFStringRef> cfTable(table.isEmpty() ? nullptr : CreateCFString(table));
-  __CFOwner<CFStringRef> text(CFBundleCopyLocalizedString(chosen, cfKey, nullptr, cfTable));
+  TRVCFOwner<CFStringRef> cfKey(CreateCFString(key));
+  TRVCFOwner<CFStringRef> cfTable(table.isEmpty() ? nullptr : CreateCFString(table));
+  TRVCFOwner<CFStringRef> text(CFBundleCopyLocalizedString(chosen, cfKey, nullptr, cfTable));
   return text ? ToQString(text) : key;
 }
 

@@ -1,6 +1,7 @@
 #include "AppKit/NSApplication.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -8,14 +9,13 @@
 #include <QWidget>
 
 #include "AppKit/RunLoopHost.h"
-#include "CFOwner.h"
 
 namespace appkit {
 
 namespace {
 
 void Post(const char* name) {
-  __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
   if (text)
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), text,
                                          &NSApplication::sharedApplication(), nullptr, true);

@@ -12,7 +12,7 @@
 #include "AppKit/CFQtString.h"
 #include "AppKit/Geometry.h"
 #include "AppKit/NSUserDefaults.h"
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace appkit {
 
@@ -22,8 +22,8 @@ constexpr const char* kNameProperty = "appkitFrameAutosaveName";
 
 NSUserDefaults& Defaults(NSUserDefaults* given) { return given ? *given : NSUserDefaults::standardUserDefaults(); }
 
-__CFOwner<CFStringRef> KeyFor(const QString& name) {
-  return __CFOwner<CFStringRef>(CreateCFString(QStringLiteral("NSWindow Frame ") + name));
+TRVCFOwner<CFStringRef> KeyFor(const QString& name) {
+  return TRVCFOwner<CFStringRef>(CreateCFString(QStringLiteral("NSWindow Frame ") + name));
 }
 
 // Which window holds each name.
@@ -72,7 +72,7 @@ QString FrameAutosaveName(const QWidget* window) {
 
 bool SetFrameUsingName(QWidget* window, const QString& name, NSUserDefaults* defaults) {
   if (!window) return false;
-  __CFOwner<CFPropertyListRef> stored(Defaults(defaults).copyObjectForKey(KeyFor(name)));
+  TRVCFOwner<CFPropertyListRef> stored(Defaults(defaults).copyObjectForKey(KeyFor(name)));
   if (!stored || CFGetTypeID(stored) != CFStringGetTypeID()) return false;
   const QStringList fields = ToQString(static_cast<CFStringRef>(stored.get())).split(' ', Qt::SkipEmptyParts);
   if (fields.size() < 4) return false;
@@ -99,8 +99,8 @@ void SaveFrameUsingName(const QWidget* window, const QString& name, NSUserDefaul
                            .arg(std::lround(s.origin.y))
                            .arg(std::lround(s.size.width))
                            .arg(std::lround(s.size.height));
-  __CFOwner<CFStringRef> value(CreateCFString(text));
-  __CFOwner<CFPropertyListRef> stored(Defaults(defaults).copyObjectForKey(KeyFor(name)));
+  TRVCFOwner<CFStringRef> value(CreateCFString(text));
+  TRVCFOwner<CFPropertyListRef> stored(Defaults(defaults).copyObjectForKey(KeyFor(name)));
   if (stored && CFEqual(stored, value)) return;
   Defaults(defaults).setObject(value, KeyFor(name));
 }

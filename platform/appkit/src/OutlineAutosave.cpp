@@ -1,6 +1,7 @@
 #include "AppKit/OutlineAutosave.h"
 
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QSet>
 #include <QTreeView>
@@ -10,7 +11,6 @@
 #include "AppKit/CFQtString.h"
 #include "AppKit/DataSource.h"
 #include "AppKit/NSUserDefaults.h"
-#include "CFOwner.h"
 
 namespace appkit {
 
@@ -51,8 +51,8 @@ void SetOutlineAutosaveName(QTreeView* view, OutlineModel* model, const NSOutlin
   const QString key = QStringLiteral("NSOutlineView Items ") + name;
   QSet<QString> names;
   {
-    __CFOwner<CFStringRef> cfKey(CreateCFString(key));
-    __CFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(cfKey));
+    TRVCFOwner<CFStringRef> cfKey(CreateCFString(key));
+    TRVCFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(cfKey));
     if (stored && CFGetTypeID(stored) == CFArrayGetTypeID()) {
       const auto array = static_cast<CFArrayRef>(stored.get());
       for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
@@ -66,15 +66,15 @@ void SetOutlineAutosaveName(QTreeView* view, OutlineModel* model, const NSOutlin
   auto store = [view, model, persistence, key, &defaults] {
     std::vector<QString> expanded;
     Collect(view, model, persistence, {}, 0, expanded);
-    std::vector<__CFOwner<CFStringRef>> texts;
+    std::vector<TRVCFOwner<CFStringRef>> texts;
     std::vector<const void*> values;
     for (const QString& text : expanded) {
       texts.emplace_back(CreateCFString(text));
       if (texts.back()) values.push_back(texts.back().get());
     }
-    __CFOwner<CFArrayRef> array(
+    TRVCFOwner<CFArrayRef> array(
         CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks));
-    __CFOwner<CFStringRef> cfKey(CreateCFString(key));
+    TRVCFOwner<CFStringRef> cfKey(CreateCFString(key));
     if (array && cfKey) defaults.setObject(array, cfKey);
   };
   QObject::connect(view, &QTreeView::expanded, view, store);

@@ -1,6 +1,7 @@
 // Bundle images and strings, frames kept under autosave names, and the
 // program that opens URLs and files.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,7 +22,6 @@
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/NSWindow.h"
 #include "AppKit/NSWorkspace.h"
-#include "CFOwner.h"
 #include "TestApplication.h"
 
 namespace fs = std::filesystem;
@@ -65,9 +65,9 @@ TEST_F(ResourcesTest, BundleImagesAndStringTables) {
   std::ofstream(resources / "Broken.tiff") << "II*\0 not really";
 
   const std::string path = (root_ / "Test.bundle").string();
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), true));
-  __CFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                   static_cast<CFIndex>(path.size()), true));
+  TRVCFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
   ASSERT_TRUE(bundle);
 
   const struct {
@@ -104,7 +104,7 @@ TEST_F(ResourcesTest, FramesAreKeptUnderTheirAutosaveName) {
     EXPECT_FALSE(appkit::SetFrameAutosaveName(&other, "DeviceWindow", &defaults)) << "one window per name";
     appkit::SetFrame(&window, appkit::MakeRect(120, 60, 320, 210));
     QCoreApplication::processEvents();
-    __CFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("NSWindow Frame DeviceWindow")));
+    TRVCFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("NSWindow Frame DeviceWindow")));
     ASSERT_TRUE(stored);
     EXPECT_EQ(appkit::ToQString(static_cast<CFStringRef>(stored.get())),
               QStringLiteral("120 60 320 210 0 0 %1 %2 ").arg(screen.size.width).arg(screen.size.height));

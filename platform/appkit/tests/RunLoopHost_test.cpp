@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <thread>
 
-#include "CFOwner.h"
 #include "TestApplication.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(RunLoopHostTest, CFSourcesAndTimersRunWhileOnlyQtsLoopRuns) {
   CFRunLoopSourceContext sourceContext{};
   sourceContext.info = &counts;
   sourceContext.perform = CountSource;
-  __CFOwner<CFRunLoopSourceRef> source(CFRunLoopSourceCreate(nullptr, 0, &sourceContext));
+  TRVCFOwner<CFRunLoopSourceRef> source(CFRunLoopSourceCreate(nullptr, 0, &sourceContext));
   CFRunLoopAddSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
   std::thread signaller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -47,7 +47,7 @@ TEST(RunLoopHostTest, CFSourcesAndTimersRunWhileOnlyQtsLoopRuns) {
   EXPECT_EQ(counts.source.load(), 1);
 
   CFRunLoopTimerContext timerContext{0, &counts, nullptr, nullptr, nullptr};
-  __CFOwner<CFRunLoopTimerRef> timer(
+  TRVCFOwner<CFRunLoopTimerRef> timer(
       CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.05, 0.05, 0, 0, CountTimer, &timerContext));
   CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopCommonModes);
   RunQt(400);

@@ -15,7 +15,7 @@ void CountChange(CFNotificationCenterRef, void* observer, CFStringRef, const voi
 }
 
 bool Equal(CFPropertyListRef a, const char* text) {
-  __CFOwner<CFStringRef> b(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> b(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
   return a && CFEqual(a, b);
 }
 
@@ -26,7 +26,7 @@ TEST(UserDefaultsTest, RegisteredValuesStoredValuesTheFileAndTheChangeNotice) {
   appkit::NSUserDefaults defaults(CFSTR("com.example.appkit-defaults"));
   const void* keys[] = {CFSTR("SNMPCommunity"), CFSTR("Shown")};
   const void* values[] = {CFSTR("public"), CFSTR("grid-view")};
-  __CFOwner<CFDictionaryRef> registered(
+  TRVCFOwner<CFDictionaryRef> registered(
       CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   defaults.registerDefaults(registered);
   int changes = 0;
@@ -34,11 +34,11 @@ TEST(UserDefaultsTest, RegisteredValuesStoredValuesTheFileAndTheChangeNotice) {
                                   CFSTR("NSUserDefaultsDidChangeNotification"), &defaults,
                                   CFNotificationSuspensionBehaviorDeliverImmediately);
 
-  EXPECT_TRUE(Equal(__CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("SNMPCommunity"))), "public"));
-  EXPECT_EQ(__CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("Missing"))).get(), nullptr);
+  EXPECT_TRUE(Equal(TRVCFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("SNMPCommunity"))), "public"));
+  EXPECT_EQ(TRVCFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("Missing"))).get(), nullptr);
   defaults.setObject(CFSTR("private"), CFSTR("SNMPCommunity"));
   EXPECT_EQ(changes, 1);
-  EXPECT_TRUE(Equal(__CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("SNMPCommunity"))), "private"));
+  EXPECT_TRUE(Equal(TRVCFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("SNMPCommunity"))), "private"));
   EXPECT_TRUE(defaults.synchronize());
   std::ifstream file(std::string(folder) + "/com.example.appkit-defaults.plist");
   std::stringstream text;
@@ -48,7 +48,7 @@ TEST(UserDefaultsTest, RegisteredValuesStoredValuesTheFileAndTheChangeNotice) {
   // Removing the stored value shows the registered one again.
   defaults.setObject(nullptr, CFSTR("SNMPCommunity"));
   EXPECT_EQ(changes, 2);
-  EXPECT_TRUE(Equal(__CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("SNMPCommunity"))), "public"));
+  EXPECT_TRUE(Equal(TRVCFOwner<CFPropertyListRef>(defaults.copyObjectForKey(CFSTR("SNMPCommunity"))), "public"));
 
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &changes);
   std::filesystem::remove_all(folder);

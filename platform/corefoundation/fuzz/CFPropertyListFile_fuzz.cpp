@@ -2,8 +2,7 @@
 // input give the cap, the rest is the file. What is read is within the cap,
 // a dictionary where one is asked for, and every refusal carries an error.
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   CFErrorRef rawError = nullptr;
-  __CFOwner<CFPropertyListRef> list(
+  TRVCFOwner<CFPropertyListRef> list(
       CFPropertyListCreateWithFile(path.c_str(), cap, kCFPropertyListMutableContainers, &rawError));
-  __CFOwner<CFErrorRef> error(rawError);
+  TRVCFOwner<CFErrorRef> error(rawError);
   Check((list.get() == nullptr) != (error.get() == nullptr));
   if (list.get() != nullptr) Check(static_cast<CFIndex>(size) <= cap);
   if (static_cast<CFIndex>(size) > cap) Check(list.get() == nullptr);
 
   rawError = nullptr;
-  __CFOwner<CFDictionaryRef> dictionary(CFPropertyListCreateDictionaryWithFile(path.c_str(), cap, &rawError));
-  __CFOwner<CFErrorRef> dictionaryError(rawError);
+  TRVCFOwner<CFDictionaryRef> dictionary(CFPropertyListCreateDictionaryWithFile(path.c_str(), cap, &rawError));
+  TRVCFOwner<CFErrorRef> dictionaryError(rawError);
   Check((dictionary.get() == nullptr) != (dictionaryError.get() == nullptr));
   if (dictionary.get() != nullptr) {
     Check(CFGetTypeID(dictionary) == CFDictionaryGetTypeID());
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The same bytes at hand read as the file does when the file is within the cap.
   if (size > 0 && static_cast<CFIndex>(size) <= cap) {
-    __CFOwner<CFDictionaryRef> fromBytes(
+    TRVCFOwner<CFDictionaryRef> fromBytes(
         CFPropertyListCreateDictionaryWithBytes(data, static_cast<CFIndex>(size), nullptr));
     Check((fromBytes.get() == nullptr) == (dictionary.get() == nullptr));
   }

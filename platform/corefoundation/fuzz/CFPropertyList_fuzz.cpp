@@ -3,10 +3,9 @@
 // A binary input that the direct reader reads must read the same through
 // libplist.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "../src/CFPropertyListPrivate.h"
-
-#include <CFOwner.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -58,7 +57,7 @@ void Describe(CFTypeRef value, std::string* out) {
   // Leaves only: a container's description holds its whole subtree, and
   // taking it at every level of a deep list costs the cube of the depth.
   if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) return;
-  __CFOwner<> text{CFCopyDescription(value)};
+  TRVCFOwner<CFTypeRef> text{CFCopyDescription(value)};
   char buffer[64] = {};
   CFStringGetCString(static_cast<CFStringRef>(text.get()), buffer, sizeof buffer, kCFStringEncodingUTF8);
   *out += buffer;
@@ -83,10 +82,10 @@ void Measure(CFTypeRef value, int depth, size_t* objects, int* deepest) {
 }
 
 void CompareBinaryReaders(const uint8_t* bytes, size_t size, CFOptionFlags options) {
-  __CFOwner<> direct{__CFBinaryPlistReadDirect(bytes, size, options)};
+  TRVCFOwner<CFTypeRef> direct{__CFBinaryPlistReadDirect(bytes, size, options)};
   if (direct.get() == nullptr) return;
   std::string reason;
-  __CFOwner<> complete{__CFBinaryPlistReadComplete(bytes, size, options, &reason)};
+  TRVCFOwner<CFTypeRef> complete{__CFBinaryPlistReadComplete(bytes, size, options, &reason)};
   Check(complete.get() != nullptr && CFEqual(direct.get(), complete.get()));
   Check(CFGetRetainCount(direct.get()) == CFGetRetainCount(complete.get()));
   std::string a, b;
@@ -98,19 +97,19 @@ void CompareBinaryReaders(const uint8_t* bytes, size_t size, CFOptionFlags optio
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  __CFOwner<> data{CFDataCreateWithBytesNoCopy(nullptr, bytes, static_cast<CFIndex>(size), kCFAllocatorNull)};
+  TRVCFOwner<CFTypeRef> data{CFDataCreateWithBytesNoCopy(nullptr, bytes, static_cast<CFIndex>(size), kCFAllocatorNull)};
   for (CFOptionFlags options :
        {kCFPropertyListImmutable, kCFPropertyListMutableContainers, kCFPropertyListMutableContainersAndLeaves}) {
     CompareBinaryReaders(bytes, size, options);
     CFErrorRef error = nullptr;
     CFPropertyListFormat format = 0;
-    __CFOwner<> plist{
+    TRVCFOwner<CFTypeRef> plist{
         CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(data.get()), options, &format, &error)};
-    __CFOwner<> errorOwner{error};
+    TRVCFOwner<CFTypeRef> errorOwner{error};
     // Exactly one of a result and an error.
     Check((plist.get() == nullptr) != (error == nullptr));
     if (plist.get() == nullptr) {
-      __CFOwner<> text{CFErrorCopyDescription(error)};
+      TRVCFOwner<CFTypeRef> text{CFErrorCopyDescription(error)};
       Check(text.get() != nullptr);
       return 0;
     }
@@ -120,19 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     size_t objects = 0;
     int deepest = 0;
     Measure(plist.get(), 0, &objects, &deepest);
-    if (deepest <= 16 && objects <= 4096) __CFOwner<> description{CFCopyDescription(plist.get())};
-    __CFOwner<> copy{CFPropertyListCreateDeepCopy(nullptr, plist.get(), options)};
+    if (deepest <= 16 && objects <= 4096) TRVCFOwner<CFTypeRef> description{CFCopyDescription(plist.get())};
+    TRVCFOwner<CFTypeRef> copy{CFPropertyListCreateDeepCopy(nullptr, plist.get(), options)};
     Check(copy.get() != nullptr && CFEqual(copy.get(), plist.get()));
     // Whatever was read can be written and read back, or its writing is
     // refused with an error (a string XML cannot carry, or one holding a
     // NUL, which libplist would cut short).
     for (CFPropertyListFormat out : {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
       CFErrorRef writeError = nullptr;
-      __CFOwner<> written{CFPropertyListCreateData(nullptr, plist.get(), out, 0, &writeError)};
-      __CFOwner<> writeErrorOwner{writeError};
+      TRVCFOwner<CFTypeRef> written{CFPropertyListCreateData(nullptr, plist.get(), out, 0, &writeError)};
+      TRVCFOwner<CFTypeRef> writeErrorOwner{writeError};
       Check((written.get() == nullptr) != (writeError == nullptr));
       if (written.get() == nullptr) continue;
-      __CFOwner<> again{
+      TRVCFOwner<CFTypeRef> again{
           CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(written.get()), options, nullptr, nullptr)};
       Check(again.get() != nullptr);
     }

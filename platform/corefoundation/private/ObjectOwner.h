@@ -1,6 +1,6 @@
 // Private: the owner of one reference to a counted runtime object (one
 // with retain() and release(), as objc::Object), released when the owner
-// goes. The companion of __CFOwner for the frameworks' objects.
+// goes. The companion of TRVCFOwner for the frameworks' objects.
 #ifndef TRV_COREFOUNDATION_OBJECTOWNER_H
 #define TRV_COREFOUNDATION_OBJECTOWNER_H
 

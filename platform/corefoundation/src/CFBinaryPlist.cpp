@@ -29,10 +29,10 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFCollectionPrivate.h"
 #include "CFNumberPrivate.h"
-#include "CFOwner.h"
 #include "CFStringInternal.h"
 
 #include <algorithm>
@@ -345,7 +345,7 @@ class DirectReader {
   CFTypeRef Array(uint64_t index, uint64_t at, int depth) {
     uint64_t count = 0, pos = 0;
     if (!Count(at, &count, &pos) || !Fits(pos, count, refSize_)) return nullptr;
-    __CFOwner<> array(CFArrayCreateMutable(nullptr, static_cast<CFIndex>(count), &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFTypeRef> array(CFArrayCreateMutable(nullptr, static_cast<CFIndex>(count), &kCFTypeArrayCallBacks));
     if (array.get() == nullptr) return nullptr;
     auto* target = static_cast<CFMutableArrayRef>(const_cast<void*>(array.get()));
     busy_[index] = true;
@@ -363,8 +363,8 @@ class DirectReader {
   CFTypeRef Dictionary(uint64_t index, uint64_t at, int depth) {
     uint64_t count = 0, pos = 0;
     if (!Count(at, &count, &pos) || !Fits(pos, count, 2 * uint64_t{refSize_})) return nullptr;
-    __CFOwner<> dict(CFDictionaryCreateMutable(nullptr, static_cast<CFIndex>(count), &kCFTypeDictionaryKeyCallBacks,
-                                               &kCFTypeDictionaryValueCallBacks));
+    TRVCFOwner<CFTypeRef> dict(CFDictionaryCreateMutable(
+        nullptr, static_cast<CFIndex>(count), &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (dict.get() == nullptr) return nullptr;
     auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.get()));
     busy_[index] = true;
@@ -395,7 +395,7 @@ class DirectReader {
     if (!Text(at, &units)) return nullptr;
     auto* key = cfstring::NewString(false, std::move(units));
     if (key == nullptr) return nullptr;
-    return keys_.emplace(ref, __CFOwner<CFStringRef>(key)).first->second.get();
+    return keys_.emplace(ref, TRVCFOwner<CFStringRef>(key)).first->second.get();
   }
 
   CFTypeRef Done(uint64_t index, CFTypeRef result) {
@@ -411,7 +411,7 @@ class DirectReader {
   // Containers being read: a reference back to one is a cycle. Bits, so
   // that even large lists keep this a small allocation.
   std::vector<bool> busy_;
-  std::unordered_map<uint64_t, __CFOwner<CFStringRef>> keys_;
+  std::unordered_map<uint64_t, TRVCFOwner<CFStringRef>> keys_;
 };
 
 // The checks, then the direct reader; null when a check refuses the list

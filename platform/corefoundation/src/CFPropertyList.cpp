@@ -1,4 +1,5 @@
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
@@ -7,7 +8,6 @@
 #include <CoreFoundation/CFString.h>
 
 #include "CFDataPrivate.h"
-#include "CFOwner.h"
 #include "CFPropertyListPrivate.h"
 #include "CFRuntime.h"
 
@@ -19,10 +19,10 @@
 namespace {
 
 CFErrorRef MakeError(CFIndex code, const std::string& reason) {
-  __CFOwner<CFStringRef> text(__CFStringCreateFromUTF8(reason));
+  TRVCFOwner<CFStringRef> text(__CFStringCreateFromUTF8(reason));
   const void* keys[] = {kCFErrorDescriptionKey};
   const void* values[] = {text.get()};
-  __CFOwner<CFDictionaryRef> info(
+  TRVCFOwner<CFDictionaryRef> info(
       CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   return CFErrorCreate(nullptr, kCFErrorDomainCocoa, code, info);
 }
@@ -54,7 +54,7 @@ bool UTF16XMLToUTF8(const UInt8* b, size_t n, std::string* out) {
     if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n')) return false;
   }
   if (k + 1 >= n) return false;
-  __CFOwner<CFStringRef> s(CFStringCreateWithBytes(nullptr, b, static_cast<CFIndex>(n), kCFStringEncodingUTF16, true));
+  TRVCFOwner<CFStringRef> s(CFStringCreateWithBytes(nullptr, b, static_cast<CFIndex>(n), kCFStringEncodingUTF16, true));
   if (s.get() == nullptr) return false;
   *out = __CFStringToUTF8(s);
   return true;
@@ -113,9 +113,9 @@ CFTypeRef DeepCopy(CFTypeRef value, CFOptionFlags options, int depth) {
     return CFRetain(value);  // immutable leaves
   if (type == CFArrayGetTypeID()) {
     auto a = static_cast<CFArrayRef>(value);
-    __CFOwner<CFMutableArrayRef> copy(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> copy(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (CFIndex k = 0, n = CFArrayGetCount(a); k < n; ++k) {
-      __CFOwner<> item(DeepCopy(CFArrayGetValueAtIndex(a, k), options, depth + 1));
+      TRVCFOwner<CFTypeRef> item(DeepCopy(CFArrayGetValueAtIndex(a, k), options, depth + 1));
       if (item.get() == nullptr) return nullptr;
       CFArrayAppendValue(copy, item);
     }
@@ -127,13 +127,13 @@ CFTypeRef DeepCopy(CFTypeRef value, CFOptionFlags options, int depth) {
     const CFIndex n = CFDictionaryGetCount(d);
     std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
     CFDictionaryGetKeysAndValues(d, keys.data(), values.data());
-    __CFOwner<CFMutableDictionaryRef> copy(
+    TRVCFOwner<CFMutableDictionaryRef> copy(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     for (CFIndex k = 0; k < n; ++k) {
-      __CFOwner<CFStringRef> key(CFGetTypeID(keys[k]) == CFStringGetTypeID()
-                                     ? CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[k]))
-                                     : nullptr);
-      __CFOwner<> item(key.get() ? DeepCopy(values[k], options, depth + 1) : nullptr);
+      TRVCFOwner<CFStringRef> key(CFGetTypeID(keys[k]) == CFStringGetTypeID()
+                                      ? CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[k]))
+                                      : nullptr);
+      TRVCFOwner<CFTypeRef> item(key.get() ? DeepCopy(values[k], options, depth + 1) : nullptr);
       if (item.get() == nullptr) return nullptr;
       CFDictionarySetValue(copy, key, item);
     }
@@ -171,9 +171,9 @@ bool IsValid(CFTypeRef value, CFPropertyListFormat format, int depth) {
 
 CFDictionaryRef __CFPropertyListCreateDictionaryWithFile(const std::string& path, CFOptionFlags options) {
   int err = 0;
-  __CFOwner<CFDataRef> data(__CFDataCreateWithFile(path, &err));
+  TRVCFOwner<CFDataRef> data(__CFDataCreateWithFile(path, &err));
   if (data.get() == nullptr) return nullptr;
-  __CFOwner<> plist(CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr));
+  TRVCFOwner<CFTypeRef> plist(CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr));
   if (plist.get() == nullptr || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return nullptr;
   return static_cast<CFDictionaryRef>(plist.release());
 }

@@ -1,12 +1,12 @@
 // Property lists from files and bytes, bounded by the caller's cap.
 #include <CoreFoundation/CFPropertyListFile.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 
 #include "CFDataPrivate.h"
-#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <cerrno>
@@ -17,10 +17,10 @@ namespace {
 
 void ReportReadError(CFErrorRef* error, CFIndex code, const std::string& reason) {
   if (error == nullptr) return;
-  __CFOwner<CFStringRef> text(__CFStringCreateFromUTF8(reason));
+  TRVCFOwner<CFStringRef> text(__CFStringCreateFromUTF8(reason));
   const void* keys[] = {kCFErrorDescriptionKey};
   const void* values[] = {text.get()};
-  __CFOwner<CFDictionaryRef> info(
+  TRVCFOwner<CFDictionaryRef> info(
       CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   *error = CFErrorCreate(nullptr, kCFErrorDomainCocoa, code, info);
 }
@@ -28,9 +28,9 @@ void ReportReadError(CFErrorRef* error, CFIndex code, const std::string& reason)
 // The reader's error, its description led by `where`.
 void LeadErrorWith(CFErrorRef* error, const std::string& where) {
   if (error == nullptr || *error == nullptr) return;
-  __CFOwner<CFErrorRef> reader(*error);
+  TRVCFOwner<CFErrorRef> reader(*error);
   *error = nullptr;
-  __CFOwner<CFStringRef> description(CFErrorCopyDescription(reader));
+  TRVCFOwner<CFStringRef> description(CFErrorCopyDescription(reader));
   ReportReadError(error, CFErrorGetCode(reader),
                   where + ": " + (description ? __CFStringToUTF8(description) : std::string()));
 }
@@ -66,7 +66,7 @@ CFPropertyListRef CFPropertyListCreateWithFile(const char* path, CFIndex maxByte
     return nullptr;
   }
   std::string reason;
-  __CFOwner<CFDataRef> data(ReadFileWithinCap(path, maxBytes, &reason));
+  TRVCFOwner<CFDataRef> data(ReadFileWithinCap(path, maxBytes, &reason));
   if (data.get() == nullptr) {
     ReportReadError(error, kCFPropertyListReadStreamError, std::string(path) + ": " + reason);
     return nullptr;
@@ -83,7 +83,7 @@ CFPropertyListRef CFPropertyListCreateWithBytes(const UInt8* bytes, CFIndex leng
     ReportReadError(error, kCFPropertyListReadCorruptError, "no data to read");
     return nullptr;
   }
-  __CFOwner<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes, length, kCFAllocatorNull));
+  TRVCFOwner<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes, length, kCFAllocatorNull));
   return CFPropertyListCreateWithData(nullptr, data, options, nullptr, error);
 }
 

@@ -6,9 +6,9 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFNumberPrivate.h"
-#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <plist/plist.h>
@@ -103,7 +103,7 @@ class Reader : public Failing {
         // Keyed-archive references read as their XML form: { "CF$UID" = n }.
         uint64_t v = 0;
         plist_get_uid_val(node, &v);
-        __CFOwner<> number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &v));
+        TRVCFOwner<CFTypeRef> number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &v));
         CFStringRef key = CFSTR("CF$UID");
         const void* keys[] = {key};
         const void* values[] = {number.get()};
@@ -130,19 +130,19 @@ class Reader : public Failing {
   }
 
   CFTypeRef String(const std::string& text) {
-    __CFOwner<CFStringRef> s(__CFStringCreateFromUTF8(text));
+    TRVCFOwner<CFStringRef> s(__CFStringCreateFromUTF8(text));
     if (options_ != kCFPropertyListMutableContainersAndLeaves) return s.release();
     return CFStringCreateMutableCopy(nullptr, 0, s);
   }
 
   CFTypeRef Array(plist_t node, int depth) {
     const bool isMutable = options_ != kCFPropertyListImmutable;
-    __CFOwner<> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFTypeRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     const uint32_t n = plist_array_get_size(node);
     for (uint32_t k = 0; k < n; ++k) {
       plist_t item = plist_array_get_item(node, k);
       if (item == nullptr) return Fail("missing array element");
-      __CFOwner<> value(Convert(item, depth + 1));
+      TRVCFOwner<CFTypeRef> value(Convert(item, depth + 1));
       if (value.get() == nullptr) return nullptr;
       CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(array.get())), value.get());
     }
@@ -152,7 +152,7 @@ class Reader : public Failing {
 
   CFTypeRef Dictionary(plist_t node, int depth) {
     const bool isMutable = options_ != kCFPropertyListImmutable;
-    __CFOwner<> dict(
+    TRVCFOwner<CFTypeRef> dict(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.get()));
     plist_dict_iter it = nullptr;
@@ -169,12 +169,12 @@ class Reader : public Failing {
       }
       std::string key = keyText ? keyText : "";
       std::free(keyText);
-      __CFOwner<> value(Convert(item, depth + 1));
+      TRVCFOwner<CFTypeRef> value(Convert(item, depth + 1));
       if (value.get() == nullptr) {
         ok = false;
         break;
       }
-      __CFOwner<> keyString(__CFStringCreateFromUTF8(key));
+      TRVCFOwner<CFTypeRef> keyString(__CFStringCreateFromUTF8(key));
       CFDictionarySetValue(target, keyString.get(), value.get());
     }
     std::free(it);

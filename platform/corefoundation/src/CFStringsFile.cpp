@@ -3,9 +3,9 @@
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFCollectionPrivate.h"
-#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <string>
@@ -68,7 +68,7 @@ class Parser {
     for (;;) {
       if (!SkipSpace()) return false;
       if (p_ >= t_.size()) return true;
-      __CFOwner<CFStringRef> k(Token()), v;
+      TRVCFOwner<CFStringRef> k(Token()), v;
       if (k.get() == nullptr) return false;
       if (!SkipSpace()) return false;
       if (p_ < t_.size() && t_[p_] == u'=') {
@@ -232,7 +232,7 @@ CFDictionaryRef __CFStringsFileRead(const UInt8* bytes, size_t length, CFOptionF
     *reason = "text is neither UTF-8 nor UTF-16 with a byte-order mark";
     return nullptr;
   }
-  __CFOwner<CFMutableDictionaryRef> dict(
+  TRVCFOwner<CFMutableDictionaryRef> dict(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   Parser parser(text);
   if (!parser.Parse(dict)) {
@@ -245,7 +245,7 @@ CFDictionaryRef __CFStringsFileRead(const UInt8* bytes, size_t length, CFOptionF
     std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
     CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
     for (CFIndex k = 0; k < n; ++k) {
-      __CFOwner<CFMutableStringRef> m(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(values[k])));
+      TRVCFOwner<CFMutableStringRef> m(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(values[k])));
       CFDictionarySetValue(dict, keys[k], m);
     }
   }

@@ -1,7 +1,7 @@
 #include <CoreFoundation/CFXMLParser.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFDataPrivate.h"
-#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <CoreFoundation/CFArray.h>
@@ -101,7 +101,7 @@ __CFXMLParser* FromContext(void* ctx) {
 
 CFXMLParserRef Ref(__CFXMLParser* p) { return reinterpret_cast<CFXMLParserRef>(static_cast<__CFObject*>(p)); }
 
-using Owned = __CFOwner<>;
+using Owned = TRVCFOwner<CFTypeRef>;
 
 CFStringRef MakeString(const char* bytes, size_t length) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes),

@@ -3,8 +3,7 @@
 #define TRV_COREFOUNDATION_TESTS_CFCONTAINERTESTSUPPORT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <utility>
@@ -12,7 +11,7 @@
 namespace cftest {
 
 template <class T>
-using Owned = __CFOwner<T>;
+using Owned = TRVCFOwner<T>;
 
 inline Owned<CFStringRef> Str(const char* utf8) {
   return Owned<CFStringRef>(CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8));

@@ -4,15 +4,14 @@
 #define TRV_COREFOUNDATION_TESTS_CFSTRINGTESTSUPPORT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 template <class T>
-using CFOwned = __CFOwner<T>;
+using CFOwned = TRVCFOwner<T>;
 
 using OwnedString = CFOwned<CFStringRef>;
 using OwnedMutableString = CFOwned<CFMutableStringRef>;

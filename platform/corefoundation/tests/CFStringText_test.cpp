@@ -2,8 +2,8 @@
 // loss byte or fails the whole form, a NUL ends the C-string form, a null
 // text has none; another encoding's bytes likewise.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST(CFStringText, BytesCStringsAndTheirFailures) {
       {{}, "", "", "", true, "", true},
   };
   for (const Case& c : cases) {
-    __CFOwner<CFStringRef> text(NewUnits(c.units));
+    TRVCFOwner<CFStringRef> text(NewUnits(c.units));
     EXPECT_EQ(cftext::UTF8(text), c.bytes);
     EXPECT_EQ(cftext::UTF8(text, '?'), c.substituted);
     std::string out = "left over";
@@ -56,7 +56,7 @@ TEST(CFStringText, BytesCStringsAndTheirFailures) {
 
 // Another encoding: its own bytes, a character it lacks cut or substituted.
 TEST(CFStringText, BytesInAnotherEncoding) {
-  __CFOwner<CFStringRef> text(NewUnits({'a', 0xE9, 0x4E2D, 'b'}));
+  TRVCFOwner<CFStringRef> text(NewUnits({'a', 0xE9, 0x4E2D, 'b'}));
   EXPECT_EQ(cftext::Bytes(text, kCFStringEncodingMacRoman, '?'), "a\x8E?b");
   EXPECT_EQ(cftext::Bytes(text, kCFStringEncodingMacRoman), "a\x8E");
   EXPECT_EQ(cftext::Bytes(nullptr, kCFStringEncodingMacRoman, '?'), "");

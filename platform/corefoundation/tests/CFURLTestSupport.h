@@ -4,8 +4,7 @@
 #define TRV_COREFOUNDATION_TESTS_CFURLTESTSUPPORT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -20,7 +19,7 @@
 namespace urltest {
 
 template <class T>
-using Owned = __CFOwner<T>;
+using Owned = TRVCFOwner<T>;
 
 inline Owned<CFStringRef> Str(const std::string& utf8) {
   return Owned<CFStringRef>(CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8));

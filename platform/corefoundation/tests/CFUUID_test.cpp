@@ -1,17 +1,16 @@
 // CFUUID: text round trip, equality by value, constant UUIDs shared.
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFUUID.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 
-#include "CFOwner.h"
-
 TEST(CFUUID, TextRoundTripAndEquality) {
-  __CFOwner<CFStringRef> text(
+  TRVCFOwner<CFStringRef> text(
       CFStringCreateWithCString(nullptr, "84ee31ab-E0D2-44FD-9246-2A1CCA45F345", kCFStringEncodingASCII));
-  __CFOwner<CFUUIDRef> uuid(CFUUIDCreateFromString(nullptr, text));
+  TRVCFOwner<CFUUIDRef> uuid(CFUUIDCreateFromString(nullptr, text));
   ASSERT_TRUE(uuid);
-  __CFOwner<CFStringRef> back(CFUUIDCreateString(nullptr, uuid));
+  TRVCFOwner<CFStringRef> back(CFUUIDCreateString(nullptr, uuid));
   char buffer[64];
   ASSERT_TRUE(CFStringGetCString(back, buffer, sizeof buffer, kCFStringEncodingASCII));
   EXPECT_STREQ(buffer, "84EE31AB-E0D2-44FD-9246-2A1CCA45F345");
@@ -23,14 +22,14 @@ TEST(CFUUID, TextRoundTripAndEquality) {
   CFUUIDBytes bytes = CFUUIDGetUUIDBytes(uuid);
   EXPECT_EQ(bytes.byte0, 0x84);
   EXPECT_EQ(bytes.byte15, 0x45);
-  __CFOwner<CFUUIDRef> other(CFUUIDCreate(nullptr));
+  TRVCFOwner<CFUUIDRef> other(CFUUIDCreate(nullptr));
   EXPECT_FALSE(CFEqual(other, uuid));
 }
 
 TEST(CFUUID, MalformedTextsAreRefused) {
   for (const char* bad : {"", "84EE31AB-E0D2-44FD-9246-2A1CCA45F34", "84EE31AB-E0D2-44FD-9246_2A1CCA45F345",
                           "84EE31AB-E0D2-44FD-9246-2A1CCA45F3G5"}) {
-    __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, bad, kCFStringEncodingASCII));
-    EXPECT_FALSE(__CFOwner<CFUUIDRef>(CFUUIDCreateFromString(nullptr, text))) << bad;
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, bad, kCFStringEncodingASCII));
+    EXPECT_FALSE(TRVCFOwner<CFUUIDRef>(CFUUIDCreateFromString(nullptr, text))) << bad;
   }
 }

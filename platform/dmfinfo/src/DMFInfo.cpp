@@ -188,7 +188,7 @@ DMObjectRef CreateModelInfo(CFStringRef) {
   return new DMFModelInfo(std::move(scenario));
 }
 
-CFNumberRef CopyNumber(DMObjectRef modelInfo, __CFOwner<CFNumberRef> DMFScenario::*field) {
+CFNumberRef CopyNumber(DMObjectRef modelInfo, TRVCFOwner<CFNumberRef> DMFScenario::*field) {
   auto* info = As<DMFModelInfo>(modelInfo);
   if (info == nullptr) return nullptr;
   CFNumberRef number = ((*info->scenario).*field).get();

@@ -119,16 +119,16 @@ bool ReadModelInfo(Reader& r, CFDictionaryRef info, DMFScenario& out) {
   out.hasModelInfo = true;
   return r.Pairs(info, [&](const std::string& key, CFTypeRef value) {
     std::string const where = "\"model-info\" \"" + key + "\"";
-    __CFOwner<CFNumberRef>* slot = key == "top-offset"       ? &out.topOffset
-                                   : key == "left-offset"    ? &out.leftOffset
-                                   : key == "inner-diameter" ? &out.innerDiameter
-                                   : key == "outer-diameter" ? &out.outerDiameter
-                                                             : nullptr;
+    TRVCFOwner<CFNumberRef>* slot = key == "top-offset"       ? &out.topOffset
+                                    : key == "left-offset"    ? &out.leftOffset
+                                    : key == "inner-diameter" ? &out.innerDiameter
+                                    : key == "outer-diameter" ? &out.outerDiameter
+                                                              : nullptr;
     if (slot == nullptr) return r.Fail(where, "unknown key");
     long long v = 0;
     if (!r.Integer(value, where, v)) return false;
     CFRetain(value);
-    *slot = __CFOwner<CFNumberRef>(static_cast<CFNumberRef>(value));
+    *slot = TRVCFOwner<CFNumberRef>(static_cast<CFNumberRef>(value));
     return true;
   });
 }
@@ -147,7 +147,7 @@ bool ReadUpdates(Reader& r, CFTypeRef value, DMFScenario& out) {
     if (CFTypeRef id = CFDictionaryGetValue(entry, CFSTR("device-id"))) {
       if (!Is(id, CFStringGetTypeID())) return r.Fail(where + " \"device-id\"", "not a string");
       CFRetain(id);
-      cues.deviceID = __CFOwner<CFStringRef>(static_cast<CFStringRef>(id));
+      cues.deviceID = TRVCFOwner<CFStringRef>(static_cast<CFStringRef>(id));
     }
     if (CFTypeRef silent = CFDictionaryGetValue(entry, CFSTR("silent"))) {
       if (!r.Seconds(silent, where + " \"silent\"", cues.silent)) return false;
@@ -169,7 +169,7 @@ bool ReadScenario(Reader& r, CFDictionaryRef root, DMFScenario& out) {
     if (key == "device-id") {
       if (!Is(value, CFStringGetTypeID())) return r.Fail(where, "not a string");
       CFRetain(value);
-      out.deviceID = __CFOwner<CFStringRef>(static_cast<CFStringRef>(value));
+      out.deviceID = TRVCFOwner<CFStringRef>(static_cast<CFStringRef>(value));
       return true;
     }
     if (key == "bidi") return r.Boolean(value, where, out.bidi);
@@ -182,7 +182,7 @@ bool ReadScenario(Reader& r, CFDictionaryRef root, DMFScenario& out) {
     if (key == "status") {
       if (!r.Dictionary(value, where)) return false;
       CFRetain(value);
-      out.status = __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(value));
+      out.status = TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(value));
       return true;
     }
     if (key == "updates") return ReadUpdates(r, value, out);
@@ -218,13 +218,14 @@ std::shared_ptr<const DMFScenario> ParseDMFScenario(const UInt8* bytes, std::siz
     error = "larger than 1048576 bytes";
     return nullptr;
   }
-  __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
-  __CFOwner<CFErrorRef> parseError;
-  __CFOwner<> root(data.get() != nullptr ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable,
-                                                                        nullptr, parseError.out())
-                                         : nullptr);
+  TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
+  TRVCFOwner<CFErrorRef> parseError;
+  TRVCFOwner<CFTypeRef> root(
+      data.get() != nullptr
+          ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, parseError.out())
+          : nullptr);
   if (root.get() == nullptr) {
-    __CFOwner<CFStringRef> description(parseError.get() != nullptr ? CFErrorCopyDescription(parseError) : nullptr);
+    TRVCFOwner<CFStringRef> description(parseError.get() != nullptr ? CFErrorCopyDescription(parseError) : nullptr);
     error = "not a property list";
     if (description.get() != nullptr) error += " (" + cftext::CString(description) + ")";
     return nullptr;

@@ -6,8 +6,7 @@
 #define TRV_DMFINFO_DMFSCENARIO_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <memory>
@@ -32,18 +31,18 @@ struct DMFScenario {
   // One entry of "updates": its status values, and the cues of a simulated
   // printer reached over the network (testsupport's trv-disc-printer-sim).
   struct Update {
-    __CFOwner<CFStringRef> deviceID;  // null: the scenario's own
-    double silent = 0;                // seconds the printer answers nothing from this update on
+    TRVCFOwner<CFStringRef> deviceID;  // null: the scenario's own
+    double silent = 0;                 // seconds the printer answers nothing from this update on
   };
 
-  __CFOwner<CFStringRef> deviceID;                  // null: the printer gives no device ID
-  bool bidi = false;                                // answer to the side channel's bidi request
-  int duplexer = -1;                                // -1 unknown, else 0 or 1
-  __CFOwner<CFDictionaryRef> status;                // values of every update (may be null)
-  std::vector<__CFOwner<CFDictionaryRef>> updates;  // values of update 1, 2, ...
-  std::vector<Update> updateCues;                   // one per entry of `updates`
+  TRVCFOwner<CFStringRef> deviceID;                  // null: the printer gives no device ID
+  bool bidi = false;                                 // answer to the side channel's bidi request
+  int duplexer = -1;                                 // -1 unknown, else 0 or 1
+  TRVCFOwner<CFDictionaryRef> status;                // values of every update (may be null)
+  std::vector<TRVCFOwner<CFDictionaryRef>> updates;  // values of update 1, 2, ...
+  std::vector<Update> updateCues;                    // one per entry of `updates`
   bool hasModelInfo = false;
-  __CFOwner<CFNumberRef> topOffset, leftOffset, innerDiameter, outerDiameter;
+  TRVCFOwner<CFNumberRef> topOffset, leftOffset, innerDiameter, outerDiameter;
   DataChannel dataChannel;
 
   // The status value of `key` for the engine that has seen `updatesDone`

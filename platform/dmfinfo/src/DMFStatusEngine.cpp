@@ -28,17 +28,17 @@ constexpr double kMaxDeviceIDTimeout = 7.0;
 // The device ID through CUPS's side channel, as text and as a string; a null
 // string when the backend gives none (no answer, empty, longer than the
 // bound, not UTF-8).
-__CFOwner<CFStringRef> ReadCupsDeviceID(double timeout, std::string& text) {
+TRVCFOwner<CFStringRef> ReadCupsDeviceID(double timeout, std::string& text) {
   std::vector<char> buffer(kMaxDeviceID);
   int length = kMaxDeviceID;
   if (DMFSideChannelRequest(CUPS_SC_CMD_GET_DEVICE_ID, buffer.data(), &length, timeout) != CUPS_SC_STATUS_OK)
-    return __CFOwner<CFStringRef>();  // none, or longer than the bound (CUPS_SC_STATUS_TOO_BIG)
+    return TRVCFOwner<CFStringRef>();  // none, or longer than the bound (CUPS_SC_STATUS_TOO_BIG)
   length = std::clamp(length, 0, kMaxDeviceID);
   // The text ends at its first NUL; bytes that are not UTF-8 give no ID.
   const auto end = std::find(buffer.begin(), buffer.begin() + length, '\0');
-  if (end == buffer.begin()) return __CFOwner<CFStringRef>();
-  __CFOwner<CFStringRef> id(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(buffer.data()),
-                                                    end - buffer.begin(), kCFStringEncodingUTF8, false));
+  if (end == buffer.begin()) return TRVCFOwner<CFStringRef>();
+  TRVCFOwner<CFStringRef> id(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(buffer.data()),
+                                                     end - buffer.begin(), kCFStringEncodingUTF8, false));
   if (id.get() != nullptr) text.assign(buffer.begin(), end);
   return id;
 }
@@ -49,7 +49,7 @@ class CupsStatusEngine final : public DMFStatusEngine {
       : timeout_(std::isnan(timeout) ? kMaxDeviceIDTimeout
                                      : std::clamp(timeout, kMinDeviceIDTimeout, kMaxDeviceIDTimeout)) {
     const void* steps[] = {CFSTR("kCheckPrinterAndSuppliesStatus")};
-    sequence_ = __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, steps, 1, &kCFTypeArrayCallBacks));
+    sequence_ = TRVCFOwner<CFArrayRef>(CFArrayCreate(nullptr, steps, 1, &kCFTypeArrayCallBacks));
   }
   void Update() override {
     if (deviceIDAsks_ < kDeviceIDAsks) ReadSerialNumber();
@@ -57,10 +57,10 @@ class CupsStatusEngine final : public DMFStatusEngine {
     int length = 1;
     if (DMFSideChannelRequest(CUPS_SC_CMD_GET_STATE, &state, &length, kStateTimeout) == CUPS_SC_STATUS_OK &&
         length == 1) {
-      state_ = __CFOwner<CFStringRef>(CFStringCreateWithCString(
+      state_ = TRVCFOwner<CFStringRef>(CFStringCreateWithCString(
           nullptr, DMFPrinterStateName(static_cast<unsigned char>(state)), kCFStringEncodingUTF8));
     } else {
-      state_ = __CFOwner<CFStringRef>();  // CUPS cannot tell
+      state_ = TRVCFOwner<CFStringRef>();  // CUPS cannot tell
     }
   }
   CFTypeRef CopyValue(CFStringRef key) const override {
@@ -85,16 +85,16 @@ class CupsStatusEngine final : public DMFStatusEngine {
     deviceIDAsks_ = kDeviceIDAsks;
     const auto serial = DMFDeviceIDField(text, "SERN:", "SN:");
     if (serial && !serial->empty())
-      serialNumber_ = __CFOwner<CFStringRef>(
+      serialNumber_ = TRVCFOwner<CFStringRef>(
           CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(serial->data()),
                                   static_cast<CFIndex>(serial->size()), kCFStringEncodingUTF8, false));
   }
 
   const double timeout_;
   int deviceIDAsks_ = 0;
-  __CFOwner<CFArrayRef> sequence_;
-  __CFOwner<CFStringRef> state_;
-  __CFOwner<CFStringRef> serialNumber_;
+  TRVCFOwner<CFArrayRef> sequence_;
+  TRVCFOwner<CFStringRef> state_;
+  TRVCFOwner<CFStringRef> serialNumber_;
 };
 
 class SimulatedStatusEngine final : public DMFStatusEngine {

@@ -110,7 +110,7 @@ class FakeBackend {
 };
 
 std::optional<std::string> SerialNumber(const DMFStatusEngine& engine) {
-  __CFOwner<> value(engine.CopyValue(CFSTR("device-serial-number")));
+  TRVCFOwner<CFTypeRef> value(engine.CopyValue(CFSTR("device-serial-number")));
   if (value.get() == nullptr) return std::nullopt;
   if (CFGetTypeID(value) != CFStringGetTypeID()) return "(not a string)";
   char text[256] = {};
@@ -141,7 +141,7 @@ TEST(DMFCupsStatus, TheSerialNumberIsReadOnceFromTheDeviceID) {
       EXPECT_EQ(SerialNumber(*engine), c.serial) << c.deviceID;
     }
     EXPECT_EQ(backend.DeviceIDRequests(), 1) << c.deviceID;
-    __CFOwner<> state(engine->CopyValue(CFSTR("printer-state")));
+    TRVCFOwner<CFTypeRef> state(engine->CopyValue(CFSTR("printer-state")));
     EXPECT_TRUE(state.get() != nullptr && CFEqual(state, CFSTR("kIdleState"))) << c.deviceID;
   }
 }
@@ -168,7 +168,7 @@ TEST(DMFCupsStatus, ABackendWithoutADeviceIDIsAskedAFewTimesOnly) {
       engine->Update();
     EXPECT_EQ(SerialNumber(*engine), std::nullopt);
     EXPECT_EQ(backend.DeviceIDRequests(), 3);
-    __CFOwner<> state(engine->CopyValue(CFSTR("printer-state")));
+    TRVCFOwner<CFTypeRef> state(engine->CopyValue(CFSTR("printer-state")));
     EXPECT_NE(state.get(), nullptr);
   }
 }

@@ -75,11 +75,11 @@ TEST(DMFScenario, UpdatesStepThroughTheirListOverTheCommonValues) {
   // which falls back to the common values; after the last it stays there.
   const char* const expected[] = {"kCDMissingErrorState", "kCDMissingErrorState", "kIdleState", "kIdleState"};
   for (const char* state : expected) {
-    __CFOwner<> value(engine->CopyValue(CFSTR("printer-state")));
+    TRVCFOwner<CFTypeRef> value(engine->CopyValue(CFSTR("printer-state")));
     ASSERT_NE(value.get(), nullptr);
-    __CFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, state, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, state, kCFStringEncodingUTF8));
     EXPECT_TRUE(CFEqual(value, want)) << state;
-    __CFOwner<> count(engine->CopyValue(CFSTR("pens-count")));
+    TRVCFOwner<CFTypeRef> count(engine->CopyValue(CFSTR("pens-count")));
     EXPECT_NE(count.get(), nullptr);
     EXPECT_EQ(engine->CopyValue(CFSTR("missing-pens")), nullptr);
     engine->Update();
@@ -99,7 +99,7 @@ TEST(DMFScenario, AnUpdateMayGiveItsOwnDeviceIDOverTheScenarios) {
   const char* const expected[] = {"MDL:Quenby;S:first;", "MDL:Quenby;S:first;", "MDL:Quenby;S:common;",
                                   "MDL:Quenby;S:common;"};
   for (std::size_t done = 0; done < 4; ++done) {
-    __CFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, expected[done], kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, expected[done], kCFStringEncodingUTF8));
     EXPECT_TRUE(scenario->DeviceIDAt(done) && CFEqual(scenario->DeviceIDAt(done), want)) << done;
   }
   ASSERT_EQ(scenario->updateCues.size(), 2u);

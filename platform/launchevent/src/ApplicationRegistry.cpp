@@ -1,6 +1,7 @@
 #include "LaunchEvent/ApplicationRegistry.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 #include "LaunchEvent/EventSocket.h"
 
@@ -30,10 +30,10 @@ std::string ApplicationsFolder() {
 }
 
 std::optional<std::string> BundleIdentifierAt(const std::string& bundlePath) {
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()), true));
   if (!url) return std::nullopt;
-  __CFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
+  TRVCFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
   if (!bundle) return std::nullopt;
   std::string identifier = cftext::CString(CFBundleGetIdentifier(bundle));
   if (identifier.empty()) return std::nullopt;
@@ -41,10 +41,10 @@ std::optional<std::string> BundleIdentifierAt(const std::string& bundlePath) {
 }
 
 std::string BundleExecutableAt(const std::string& bundlePath) {
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()), true));
-  __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
-  __CFOwner<CFURLRef> executable(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
+  TRVCFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+  TRVCFOwner<CFURLRef> executable(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
   UInt8 path[4096];
   if (executable && CFURLGetFileSystemRepresentation(executable, true, path, sizeof path))
     return reinterpret_cast<const char*>(path);

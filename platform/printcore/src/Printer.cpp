@@ -5,6 +5,8 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <unistd.h>
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "CFHolder.h"
+#include "CFKeys.h"
 #include "PMReleasable.h"
 
 struct OpaquePMPrinter : PMReleasable {
@@ -24,9 +26,9 @@ struct OpaquePMPrinter : PMReleasable {
   }
   std::string const name;
   std::mutex lock;
-  std::string ppdCopy;              // the fetched PPD, removed with the object
-  printcore::CFHolder id;           // the name as a CF string, made on first use
-  printcore::CFHolder description;  // the scheduler's description, asked on first use
+  std::string ppdCopy;                // the fetched PPD, removed with the object
+  TRVCFOwner<CFTypeRef> id;           // the name as a CF string, made on first use
+  TRVCFOwner<CFTypeRef> description;  // the scheduler's description, asked on first use
 };
 
 namespace {
@@ -50,20 +52,20 @@ std::string DestOption(std::string const& queue, char const* option, bool& known
 CFStringRef PMPrinterGetID(PMPrinter printer) {
   if (printer == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(printer->lock);
-  if (printer->id.Get() == nullptr) printer->id = printcore::CFHolder::Adopted(NewString(printer->name.c_str()));
-  return static_cast<CFStringRef>(printer->id.Get());
+  if (printer->id.get() == nullptr) printer->id = TRVCFOwner<CFTypeRef>(NewString(printer->name.c_str()));
+  return static_cast<CFStringRef>(printer->id.get());
 }
 
 CFStringRef PMPrinterGetName(PMPrinter printer) {
   if (printer == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(printer->lock);
-  if (printer->description.Get() == nullptr) {
+  if (printer->description.get() == nullptr) {
     bool known = false;
     std::string info = DestOption(printer->name, "printer-info", known);
     if (!known) return nullptr;
-    printer->description = printcore::CFHolder::Adopted(NewString(info.empty() ? printer->name.c_str() : info.c_str()));
+    printer->description = TRVCFOwner<CFTypeRef>(NewString(info.empty() ? printer->name.c_str() : info.c_str()));
   }
-  return static_cast<CFStringRef>(printer->description.Get());
+  return static_cast<CFStringRef>(printer->description.get());
 }
 
 OSStatus PMPrinterCopyDeviceURI(PMPrinter printer, CFURLRef* deviceURI) {
@@ -73,9 +75,9 @@ OSStatus PMPrinterCopyDeviceURI(PMPrinter printer, CFURLRef* deviceURI) {
   bool known = false;
   std::string const uri = DestOption(printer->name, "device-uri", known);
   if (uri.empty()) return kPMNoSuchEntry;
-  printcore::CFHolder text = printcore::CFHolder::Adopted(NewString(uri.c_str()));
-  if (text.Get() == nullptr) return kPMGeneralError;
-  *deviceURI = CFURLCreateWithString(nullptr, static_cast<CFStringRef>(text.Get()), nullptr);
+  TRVCFOwner<CFTypeRef> text = TRVCFOwner<CFTypeRef>(NewString(uri.c_str()));
+  if (text.get() == nullptr) return kPMGeneralError;
+  *deviceURI = CFURLCreateWithString(nullptr, static_cast<CFStringRef>(text.get()), nullptr);
   return *deviceURI != nullptr ? kPMNoError : kPMNoSuchEntry;
 }
 

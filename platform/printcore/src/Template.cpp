@@ -5,8 +5,9 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include "CFHolder.h"
+#include "CFKeys.h"
 #include "PMCounted.h"
 
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-using printcore::CFHolder;
 using printcore::IsString;
 using printcore::KeyLess;
 
@@ -49,7 +49,7 @@ bool IsConstraintType(int64_t type) {
 
 struct OpaquePMTemplateRef {
   std::atomic<CFIndex> count{1};
-  std::map<CFHolder, Entry, KeyLess> entries;
+  std::map<TRVCFOwner<CFTypeRef>, Entry, KeyLess> entries;
 };
 
 namespace {
@@ -57,7 +57,7 @@ namespace {
 OSStatus Find(PMTemplateRef pmTemplate, CFStringRef key, Entry*& entry) {
   if (pmTemplate == nullptr) return kPMInvalidTemplate;
   if (!IsString(key)) return kPMInvalidParameter;
-  auto const found = pmTemplate->entries.find(CFHolder::Retained(key));
+  auto const found = pmTemplate->entries.find(TRVCFOwner<CFTypeRef>::Retained(key));
   if (found == pmTemplate->entries.end()) return kPMNoSuchEntry;
   entry = &found->second;
   return kPMNoError;
@@ -83,15 +83,19 @@ OSStatus GetDefault(PMTemplateRef pmTemplate, CFStringRef key, std::optional<T> 
   return kPMNoError;
 }
 
-CFHolder Number(int64_t value) { return CFHolder::Adopted(CFNumberCreate(nullptr, kCFNumberSInt64Type, &value)); }
-CFHolder Number(double value) { return CFHolder::Adopted(CFNumberCreate(nullptr, kCFNumberDoubleType, &value)); }
+TRVCFOwner<CFTypeRef> Number(int64_t value) {
+  return TRVCFOwner<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberSInt64Type, &value));
+}
+TRVCFOwner<CFTypeRef> Number(double value) {
+  return TRVCFOwner<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &value));
+}
 
-CFHolder Array(std::vector<CFHolder> const& items) {
+TRVCFOwner<CFTypeRef> Array(std::vector<TRVCFOwner<CFTypeRef>> const& items) {
   std::vector<CFTypeRef> values;
   values.reserve(items.size());
-  for (CFHolder const& item : items)
-    values.push_back(item.Get());
-  return CFHolder::Adopted(
+  for (TRVCFOwner<CFTypeRef> const& item : items)
+    values.push_back(item.get());
+  return TRVCFOwner<CFTypeRef>(
       CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks));
 }
 
@@ -101,28 +105,28 @@ CFStringRef const kDefaultKey = CFSTR("Default");
 CFStringRef const kListKey = CFSTR("List");
 CFStringRef const kRangeKey = CFSTR("Range");
 
-CFHolder EntryDictionary(Entry const& entry) {
-  CFHolder const dictionary = CFHolder::Adopted(
+TRVCFOwner<CFTypeRef> EntryDictionary(Entry const& entry) {
+  TRVCFOwner<CFTypeRef> const dictionary = TRVCFOwner<CFTypeRef>(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-  auto* out = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(dictionary.Get()));
-  CFDictionarySetValue(out, kValueTypeKey, Number(static_cast<int64_t>(entry.valueType)).Get());
-  CFDictionarySetValue(out, kConstraintTypeKey, Number(static_cast<int64_t>(entry.constraintType)).Get());
+  auto* out = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(dictionary.get()));
+  CFDictionarySetValue(out, kValueTypeKey, Number(static_cast<int64_t>(entry.valueType)).get());
+  CFDictionarySetValue(out, kConstraintTypeKey, Number(static_cast<int64_t>(entry.constraintType)).get());
   if (entry.boolean) CFDictionarySetValue(out, kDefaultKey, *entry.boolean ? kCFBooleanTrue : kCFBooleanFalse);
-  if (entry.integer) CFDictionarySetValue(out, kDefaultKey, Number(static_cast<int64_t>(*entry.integer)).Get());
-  if (entry.real) CFDictionarySetValue(out, kDefaultKey, Number(*entry.real).Get());
+  if (entry.integer) CFDictionarySetValue(out, kDefaultKey, Number(static_cast<int64_t>(*entry.integer)).get());
+  if (entry.real) CFDictionarySetValue(out, kDefaultKey, Number(*entry.real).get());
   if (entry.rect) {
     PMRect const& r = *entry.rect;
     CFDictionarySetValue(out, kDefaultKey,
-                         Array({Number(r.top), Number(r.left), Number(r.bottom), Number(r.right)}).Get());
+                         Array({Number(r.top), Number(r.left), Number(r.bottom), Number(r.right)}).get());
   }
   if (entry.list) {
-    std::vector<CFHolder> values;
+    std::vector<TRVCFOwner<CFTypeRef>> values;
     for (int32_t value : *entry.list)
       values.push_back(Number(static_cast<int64_t>(value)));
-    CFDictionarySetValue(out, kListKey, Array(values).Get());
+    CFDictionarySetValue(out, kListKey, Array(values).get());
   }
   if (entry.range)
-    CFDictionarySetValue(out, kRangeKey, Array({Number(entry.range->first), Number(entry.range->second)}).Get());
+    CFDictionarySetValue(out, kRangeKey, Array({Number(entry.range->first), Number(entry.range->second)}).get());
   return dictionary;
 }
 
@@ -234,7 +238,7 @@ OSStatus PMTemplateMakeEntry(PMTemplateRef pmTemplate, CFStringRef key, PMValueT
   Entry entry;
   entry.valueType = valueType;
   entry.constraintType = constraintType;
-  if (!pmTemplate->entries.emplace(CFHolder::Retained(key), entry).second) return kPMKeyAlreadyExists;
+  if (!pmTemplate->entries.emplace(TRVCFOwner<CFTypeRef>::Retained(key), entry).second) return kPMKeyAlreadyExists;
   return kPMNoError;
 }
 
@@ -258,12 +262,12 @@ OSStatus PMTemplateCopyKeys(PMTemplateRef pmTemplate, CFArrayRef* keys) {
   if (keys == nullptr) return kPMInvalidParameter;
   *keys = nullptr;
   if (pmTemplate == nullptr) return kPMInvalidTemplate;
-  std::vector<CFHolder> names;
+  std::vector<TRVCFOwner<CFTypeRef>> names;
   for (auto const& entry : pmTemplate->entries)
     names.push_back(entry.first);
-  CFHolder array = Array(names);
-  CFRetain(array.Get());
-  *keys = static_cast<CFArrayRef>(array.Get());
+  TRVCFOwner<CFTypeRef> array = Array(names);
+  CFRetain(array.get());
+  *keys = static_cast<CFArrayRef>(array.get());
   return kPMNoError;
 }
 
@@ -332,12 +336,12 @@ OSStatus PMTemplateCopySInt32ListConstraint(PMTemplateRef pmTemplate, CFStringRe
   Entry* entry = nullptr;
   if (OSStatus const status = Find(pmTemplate, key, entry); status != kPMNoError) return status;
   if (!entry->list) return kPMNoSuchEntry;
-  std::vector<CFHolder> numbers;
+  std::vector<TRVCFOwner<CFTypeRef>> numbers;
   for (int32_t value : *entry->list)
     numbers.push_back(Number(static_cast<int64_t>(value)));
-  CFHolder array = Array(numbers);
-  CFRetain(array.Get());
-  *values = static_cast<CFArrayRef>(array.Get());
+  TRVCFOwner<CFTypeRef> array = Array(numbers);
+  CFRetain(array.get());
+  *values = static_cast<CFArrayRef>(array.get());
   return kPMNoError;
 }
 
@@ -356,12 +360,12 @@ OSStatus PMTemplateCreateXMLData(PMTemplateRef pmTemplate, CFDataRef* xml) {
   if (xml == nullptr) return kPMInvalidParameter;
   *xml = nullptr;
   if (pmTemplate == nullptr) return kPMInvalidTemplate;
-  CFHolder const dictionary = CFHolder::Adopted(
+  TRVCFOwner<CFTypeRef> const dictionary = TRVCFOwner<CFTypeRef>(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-  auto* out = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(dictionary.Get()));
+  auto* out = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(dictionary.get()));
   for (auto const& entry : pmTemplate->entries)
-    CFDictionarySetValue(out, entry.first.Get(), EntryDictionary(entry.second).Get());
-  *xml = CFPropertyListCreateData(nullptr, dictionary.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    CFDictionarySetValue(out, entry.first.get(), EntryDictionary(entry.second).get());
+  *xml = CFPropertyListCreateData(nullptr, dictionary.get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr);
   return *xml != nullptr ? kPMNoError : kPMGeneralError;
 }
 
@@ -369,10 +373,10 @@ OSStatus PMTemplateCreateWithXMLData(CFDataRef xml, PMTemplateRef* pmTemplate) {
   if (pmTemplate == nullptr) return kPMInvalidParameter;
   *pmTemplate = nullptr;
   if (xml == nullptr || CFGetTypeID(xml) != CFDataGetTypeID()) return kPMInvalidParameter;
-  CFHolder const plist =
-      CFHolder::Adopted(CFPropertyListCreateWithData(nullptr, xml, kCFPropertyListImmutable, nullptr, nullptr));
-  if (!plist || CFGetTypeID(plist.Get()) != CFDictionaryGetTypeID()) return kPMInvalidTemplate;
-  auto const dictionary = static_cast<CFDictionaryRef>(plist.Get());
+  TRVCFOwner<CFTypeRef> const plist =
+      TRVCFOwner<CFTypeRef>(CFPropertyListCreateWithData(nullptr, xml, kCFPropertyListImmutable, nullptr, nullptr));
+  if (!plist || CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) return kPMInvalidTemplate;
+  auto const dictionary = static_cast<CFDictionaryRef>(plist.get());
   CFIndex const count = CFDictionaryGetCount(dictionary);
   std::vector<CFTypeRef> keys(static_cast<std::size_t>(count));
   std::vector<CFTypeRef> values(static_cast<std::size_t>(count));
@@ -385,7 +389,7 @@ OSStatus PMTemplateCreateWithXMLData(CFDataRef xml, PMTemplateRef* pmTemplate) {
       PMTemplateRelease(made);
       return kPMInvalidTemplate;
     }
-    made->entries.emplace(CFHolder::Retained(keys[i]), std::move(entry));
+    made->entries.emplace(TRVCFOwner<CFTypeRef>::Retained(keys[i]), std::move(entry));
   }
   *pmTemplate = made;
   return kPMNoError;

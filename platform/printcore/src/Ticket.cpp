@@ -4,8 +4,9 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include "CFHolder.h"
+#include "CFKeys.h"
 #include "PMCounted.h"
 
 #include <atomic>
@@ -15,18 +16,17 @@
 #include <new>
 #include <vector>
 
-using printcore::CFHolder;
 using printcore::IsString;
 using printcore::KeyLess;
 
 struct OpaquePMTicketRef {
   struct Item {
-    CFHolder value;
-    CFHolder clientID;
+    TRVCFOwner<CFTypeRef> value;
+    TRVCFOwner<CFTypeRef> clientID;
     bool locked = false;
   };
 
-  explicit OpaquePMTicketRef(CFStringRef ticketType) : type(CFHolder::Retained(ticketType)) {}
+  explicit OpaquePMTicketRef(CFStringRef ticketType) : type(TRVCFOwner<CFTypeRef>::Retained(ticketType)) {}
   ~OpaquePMTicketRef() {
     for (auto& entry : subTickets)
       for (PMTicketRef sub : entry.second)
@@ -34,9 +34,9 @@ struct OpaquePMTicketRef {
   }
 
   std::atomic<CFIndex> count{1};
-  CFHolder const type;
-  std::map<CFHolder, Item, KeyLess> items;
-  std::map<CFHolder, std::vector<PMTicketRef>, KeyLess> subTickets;
+  TRVCFOwner<CFTypeRef> const type;
+  std::map<TRVCFOwner<CFTypeRef>, Item, KeyLess> items;
+  std::map<TRVCFOwner<CFTypeRef>, std::vector<PMTicketRef>, KeyLess> subTickets;
 };
 
 namespace {
@@ -52,7 +52,7 @@ bool Contains(PMTicketRef ticket, PMTicketRef candidate) {
 
 OSStatus FindItem(PMTicketRef ticket, CFStringRef key, OpaquePMTicketRef::Item const*& item) {
   if (ticket == nullptr || !IsString(key)) return kPMInvalidParameter;
-  auto const found = ticket->items.find(CFHolder::Retained(key));
+  auto const found = ticket->items.find(TRVCFOwner<CFTypeRef>::Retained(key));
   if (found == ticket->items.end()) return kPMNoSuchEntry;
   item = &found->second;
   return kPMNoError;
@@ -62,7 +62,7 @@ OSStatus GetNumber(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeIndex2,
   if (nodeIndex1 != kPMTopLevel || nodeIndex2 != kPMTopLevel) return kPMNoSuchEntry;
   OpaquePMTicketRef::Item const* item = nullptr;
   if (OSStatus const status = FindItem(ticket, key, item); status != kPMNoError) return status;
-  CFTypeRef const object = item->value.Get();
+  CFTypeRef const object = item->value.get();
   if (CFGetTypeID(object) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(object)))
     return kPMInvalidItem;
   if (!CFNumberGetValue(static_cast<CFNumberRef>(object), kCFNumberSInt64Type, &value)) return kPMInvalidItem;
@@ -99,7 +99,7 @@ CFIndex PMTicketGetRetainCount(PMTicketRef ticket) { return ticket != nullptr ? 
 
 OSStatus PMTicketGetType(PMTicketRef ticket, CFStringRef* ticketType) {
   if (ticket == nullptr || ticketType == nullptr) return kPMInvalidParameter;
-  *ticketType = static_cast<CFStringRef>(ticket->type.Get());
+  *ticketType = static_cast<CFStringRef>(ticket->type.get());
   return kPMNoError;
 }
 
@@ -128,7 +128,7 @@ OSStatus PMTicketGetTicket(PMTicketRef ticket, CFStringRef ticketType, CFIndex i
   if (subTicket == nullptr) return kPMInvalidParameter;
   *subTicket = nullptr;
   if (ticket == nullptr || !IsString(ticketType) || index < 0) return kPMInvalidParameter;
-  auto const found = ticket->subTickets.find(CFHolder::Retained(ticketType));
+  auto const found = ticket->subTickets.find(TRVCFOwner<CFTypeRef>::Retained(ticketType));
   if (found == ticket->subTickets.end() || static_cast<std::size_t>(index) >= found->second.size())
     return kPMNoSuchEntry;
   *subTicket = found->second[static_cast<std::size_t>(index)];
@@ -138,10 +138,10 @@ OSStatus PMTicketGetTicket(PMTicketRef ticket, CFStringRef ticketType, CFIndex i
 OSStatus PMTicketSetItem(PMTicketRef ticket, CFStringRef clientID, CFStringRef key, CFTypeRef item, Boolean locked) {
   if (ticket == nullptr || !IsString(key) || item == nullptr) return kPMInvalidParameter;
   if (clientID != nullptr && !IsString(clientID)) return kPMInvalidParameter;
-  CFHolder const name = CFHolder::Retained(key);
+  TRVCFOwner<CFTypeRef> const name = TRVCFOwner<CFTypeRef>::Retained(key);
   auto const found = ticket->items.find(name);
   if (found != ticket->items.end() && found->second.locked) return kPMItemIsLocked;
-  ticket->items[name] = {CFHolder::Retained(item), CFHolder::Retained(clientID), locked != 0};
+  ticket->items[name] = {TRVCFOwner<CFTypeRef>::Retained(item), TRVCFOwner<CFTypeRef>::Retained(clientID), locked != 0};
   return kPMNoError;
 }
 
@@ -152,14 +152,14 @@ OSStatus PMTicketGetItem(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeI
   if (nodeIndex1 != kPMTopLevel || nodeIndex2 != kPMTopLevel) return kPMNoSuchEntry;
   OpaquePMTicketRef::Item const* found = nullptr;
   if (OSStatus const status = FindItem(ticket, key, found); status != kPMNoError) return status;
-  *item = found->value.Get();
+  *item = found->value.get();
   return kPMNoError;
 }
 
 OSStatus PMTicketGetItemInfo(PMTicketRef ticket, CFStringRef key, CFStringRef* clientID, Boolean* locked) {
   OpaquePMTicketRef::Item const* found = nullptr;
   if (OSStatus const status = FindItem(ticket, key, found); status != kPMNoError) return status;
-  if (clientID != nullptr) *clientID = static_cast<CFStringRef>(found->clientID.Get());
+  if (clientID != nullptr) *clientID = static_cast<CFStringRef>(found->clientID.get());
   if (locked != nullptr) *locked = found->locked ? 1 : 0;
   return kPMNoError;
 }
@@ -168,7 +168,7 @@ OSStatus PMTicketReleaseItem(PMTicketRef ticket, CFStringRef key) {
   OpaquePMTicketRef::Item const* found = nullptr;
   if (OSStatus const status = FindItem(ticket, key, found); status != kPMNoError) return status;
   if (found->locked) return kPMItemIsLocked;
-  ticket->items.erase(CFHolder::Retained(key));
+  ticket->items.erase(TRVCFOwner<CFTypeRef>::Retained(key));
   return kPMNoError;
 }
 
@@ -185,27 +185,27 @@ OSStatus PMTicketGetUInt32(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nod
 namespace {
 
 CFDictionaryRef CreateDictionary(PMTicketRef ticket) {
-  CFHolder const items = CFHolder::Adopted(
+  TRVCFOwner<CFTypeRef> const items = TRVCFOwner<CFTypeRef>(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   for (auto const& entry : ticket->items)
-    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(items.Get())), entry.first.Get(),
-                         entry.second.value.Get());
-  CFHolder const subTickets = CFHolder::Adopted(
+    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(items.get())), entry.first.get(),
+                         entry.second.value.get());
+  TRVCFOwner<CFTypeRef> const subTickets = TRVCFOwner<CFTypeRef>(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   for (auto const& entry : ticket->subTickets) {
-    CFHolder const list = CFHolder::Adopted(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFTypeRef> const list = TRVCFOwner<CFTypeRef>(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (PMTicketRef sub : entry.second) {
-      CFHolder const one = CFHolder::Adopted(CreateDictionary(sub));
-      CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(list.Get())), one.Get());
+      TRVCFOwner<CFTypeRef> const one = TRVCFOwner<CFTypeRef>(CreateDictionary(sub));
+      CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(list.get())), one.get());
     }
-    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(subTickets.Get())), entry.first.Get(),
-                         list.Get());
+    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(subTickets.get())), entry.first.get(),
+                         list.get());
   }
   CFMutableDictionaryRef const result =
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFDictionarySetValue(result, CFSTR("Type"), ticket->type.Get());
-  CFDictionarySetValue(result, CFSTR("Items"), items.Get());
-  CFDictionarySetValue(result, CFSTR("SubTickets"), subTickets.Get());
+  CFDictionarySetValue(result, CFSTR("Type"), ticket->type.get());
+  CFDictionarySetValue(result, CFSTR("Items"), items.get());
+  CFDictionarySetValue(result, CFSTR("SubTickets"), subTickets.get());
   return result;
 }
 

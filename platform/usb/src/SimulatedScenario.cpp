@@ -2,16 +2,16 @@
 #include "SimulatedScenario.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <usb/BoundedFile.h>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 
 namespace trvusb {
 namespace {
 
 CFTypeRef Value(CFDictionaryRef dict, const char* key) {
-  __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
   return k ? CFDictionaryGetValue(dict, k.get()) : nullptr;
 }
 
@@ -70,7 +70,7 @@ CFArrayRef Array(CFTypeRef value) {
 // A string descriptor of the UTF-16 text of `text`.
 std::vector<std::uint8_t> StringDescriptor(const std::string& text) {
   std::vector<std::uint8_t> out{0, 3};
-  __CFOwner<CFStringRef> s(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> s(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
   CFIndex n = s ? CFStringGetLength(s) : 0;
   for (CFIndex i = 0; i < n && out.size() + 2 <= 254; ++i) {
     UniChar c = CFStringGetCharacterAtIndex(s, i);
@@ -280,8 +280,8 @@ bool ParseSimulatedScenario(const std::uint8_t* bytes, std::size_t length, Simul
     error = "the scenario is larger than 1 MiB";
     return false;
   }
-  __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
-  __CFOwner<CFPropertyListRef> plist(
+  TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
+  TRVCFOwner<CFPropertyListRef> plist(
       data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
   CFDictionaryRef root = Dict(plist.get());
   if (!root) {

@@ -6,17 +6,17 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <initializer_list>
 #include <string>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 
 namespace brannock {
 
 template <class T>
-using Owned = __CFOwner<T>;
+using Owned = TRVCFOwner<T>;
 
 inline CFStringRef AsString(CFTypeRef v) {
   return v != nullptr && CFGetTypeID(v) == CFStringGetTypeID() ? static_cast<CFStringRef>(v) : nullptr;

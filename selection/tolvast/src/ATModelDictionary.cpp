@@ -1,7 +1,7 @@
 // The AppleTalk lookup types of the model database.
 #include <Tolvast/PrinterModelDB.h>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace tolvast {
 
@@ -17,9 +17,9 @@ void PopulateATModelDictionary(PrinterModelDB* db) {
   for (lookup.clear(); it.GetNextATInfo(&lookup, &reverse); lookup.clear()) {
     // A model that lists AppleTalk without a lookup type adds nothing.
     if (lookup.empty()) continue;
-    __CFOwner<CFStringRef> key(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(lookup.data()),
-                                                       static_cast<CFIndex>(lookup.size()), kCFStringEncodingUTF8,
-                                                       false));
+    TRVCFOwner<CFStringRef> key(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(lookup.data()),
+                                                        static_cast<CFIndex>(lookup.size()), kCFStringEncodingUTF8,
+                                                        false));
     if (key.get() != nullptr) CFDictionaryAddValue(gATModelDictionary, key, CFSTR("1"));
   }
 }

@@ -1,12 +1,12 @@
 #include <Tolvast/ErrorManager.h>
 
 #include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <Tolvast/UStandardAlert.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "CFOwner.h"
 #include "CFStringText.h"
 
 namespace tolvast {
@@ -54,10 +54,10 @@ void NumToStr255(long number, Str255& out) { out = MakeStr255(std::to_string(num
 
 std::string LocalizedPart(long table, long index) {
   std::string key = std::to_string(table) + "," + std::to_string(index);
-  __CFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
   CFBundleRef main = CFBundleGetMainBundle();
   if (main == nullptr || cfKey.get() == nullptr) return key;
-  __CFOwner<CFStringRef> text(CFBundleCopyLocalizedString(main, cfKey, CFSTR(""), nullptr));
+  TRVCFOwner<CFStringRef> text(CFBundleCopyLocalizedString(main, cfKey, CFSTR(""), nullptr));
   if (text.get() == nullptr) return key;
   Str255 s = MakeStr255(text);
   return Str255Text(s);

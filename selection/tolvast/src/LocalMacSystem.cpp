@@ -3,12 +3,11 @@
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFLocale.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <PrintCore/PrintCore.h>
 
 #include <sys/stat.h>
-
-#include "CFOwner.h"
 
 namespace tolvast {
 
@@ -38,10 +37,10 @@ LocalMacSystem* LocalMacSystem::thisSystem() {
   if (gSystem != nullptr) return gSystem;
   objc::Object* made = nullptr;
   if (PathExists("/etc/cups")) {
-    __CFOwner<CFURLRef> plugIns(CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle()));
+    TRVCFOwner<CFURLRef> plugIns(CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle()));
     if (plugIns.get() == nullptr) return nullptr;
-    __CFOwner<CFURLRef> url(CFURLCreateCopyAppendingPathComponent(nullptr, plugIns, CFSTR("Brannock.bundle"), true));
-    __CFOwner<CFBundleRef> bundle(url.get() ? CFBundleCreate(nullptr, url) : nullptr);
+    TRVCFOwner<CFURLRef> url(CFURLCreateCopyAppendingPathComponent(nullptr, plugIns, CFSTR("Brannock.bundle"), true));
+    TRVCFOwner<CFBundleRef> bundle(url.get() ? CFBundleCreate(nullptr, url) : nullptr);
     if (bundle.get() == nullptr) return nullptr;
     objc::Class cls = objc::objc_bundlePrincipalClass(bundle);
     if (cls == nullptr) return nullptr;
@@ -101,7 +100,7 @@ void LocalMacSystem::setDefaultPrinterName(CFStringRef name) {
 }
 
 CFStringRef LocalMacSystem::getLocaleString() {
-  __CFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
+  TRVCFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
   CFStringRef id = locale.get() ? CFLocaleGetIdentifier(locale) : nullptr;
   char buffer[30] = {};
   if (id != nullptr) CFStringGetCString(id, buffer, sizeof buffer, kCFStringEncodingUTF8);

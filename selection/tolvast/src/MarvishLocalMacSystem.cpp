@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <PrintCore/PrintCore.h>
 
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <string>
 
-#include "CFOwner.h"
 #include "CFText.h"
 
 namespace tolvast {
@@ -38,7 +38,7 @@ bool ReadSmallFile(const std::string& path, std::string* bytes) {
 }
 
 CFPropertyListRef ParsePlist(const UInt8* bytes, CFIndex length) {
-  __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
+  TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
   return data.get() ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
 }
 
@@ -89,7 +89,7 @@ CFDictionaryRef MarvishLocalMacSystem::getRawPrinterInfoDict() {
   std::string bytes;
   CFDictionaryRef entries = nullptr;
   if (ReadSmallFile(PreferencesPath(), &bytes)) {
-    __CFOwner<CFPropertyListRef> file(
+    TRVCFOwner<CFPropertyListRef> file(
         ParsePlist(reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
     auto root = Typed<CFDictionaryRef>(file.get(), CFDictionaryGetTypeID());
     auto printers =
@@ -105,7 +105,7 @@ CFDictionaryRef MarvishLocalMacSystem::getRawPrinterInfoDict() {
 }
 
 int MarvishLocalMacSystem::getPrinterCount() {
-  __CFOwner<CFDictionaryRef> raw(getRawPrinterInfoDict());
+  TRVCFOwner<CFDictionaryRef> raw(getRawPrinterInfoDict());
   return static_cast<int>(CFDictionaryGetCount(raw));
 }
 
@@ -127,11 +127,11 @@ CFDictionaryRef MarvishLocalMacSystem::getInfoDictFrom(CFDictionaryRef entry) {
       Typed<CFDataRef>(entry ? CFDictionaryGetValue(entry, CFSTR("PC WSItem Address")) : nullptr, CFDataGetTypeID());
   if (data == nullptr) return info;
   // The address dictionary is property-list text in Mac OS Roman.
-  __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),
-                                                      kCFStringEncodingMacRoman, false));
+  TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),
+                                                       kCFStringEncodingMacRoman, false));
   if (text.get() == nullptr) return info;
   std::string utf8 = Utf8(text);
-  __CFOwner<CFPropertyListRef> parsed(
+  TRVCFOwner<CFPropertyListRef> parsed(
       ParsePlist(reinterpret_cast<const UInt8*>(utf8.data()), static_cast<CFIndex>(utf8.size())));
   auto address = Typed<CFDictionaryRef>(parsed.get(), CFDictionaryGetTypeID());
   if (address == nullptr) return info;
@@ -147,10 +147,10 @@ CFDictionaryRef MarvishLocalMacSystem::getInfoDictFrom(CFDictionaryRef entry) {
   copy(address, CFSTR("SERN:"), CFSTR("serial"));
   copy(address, CFSTR("IPADDRESS:"), CFSTR("address"));
   auto uriText = Typed<CFStringRef>(CFDictionaryGetValue(address, CFSTR("Printer URI")), CFStringGetTypeID());
-  __CFOwner<CFURLRef> uri(uriText ? CFURLCreateWithString(nullptr, uriText, nullptr) : nullptr);
+  TRVCFOwner<CFURLRef> uri(uriText ? CFURLCreateWithString(nullptr, uriText, nullptr) : nullptr);
   if (uri.get() != nullptr) {
-    __CFOwner<CFStringRef> scheme(CFURLCopyScheme(uri));
-    __CFOwner<CFStringRef> host(CFURLCopyHostName(uri));
+    TRVCFOwner<CFStringRef> scheme(CFURLCopyScheme(uri));
+    TRVCFOwner<CFStringRef> host(CFURLCopyHostName(uri));
     if (scheme.get() && host.get() && CFStringCompare(scheme, CFSTR("pap"), 0) == kCFCompareEqualTo) {
       CFDictionarySetValue(info, CFSTR("address"), host);
     }
@@ -159,7 +159,7 @@ CFDictionaryRef MarvishLocalMacSystem::getInfoDictFrom(CFDictionaryRef entry) {
 }
 
 CFDictionaryRef MarvishLocalMacSystem::getPrinterInfoDict() {
-  __CFOwner<CFDictionaryRef> raw(getRawPrinterInfoDict());
+  TRVCFOwner<CFDictionaryRef> raw(getRawPrinterInfoDict());
   CFIndex count = CFDictionaryGetCount(raw);
   std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(raw, keys.data(), values.data());
@@ -168,7 +168,7 @@ CFDictionaryRef MarvishLocalMacSystem::getPrinterInfoDict() {
   for (CFIndex i = 0; i < count; ++i) {
     auto entry = Typed<CFDictionaryRef>(values[static_cast<size_t>(i)], CFDictionaryGetTypeID());
     if (entry == nullptr || !isSupportedQueueType(entry)) continue;
-    __CFOwner<CFDictionaryRef> info(getInfoDictFrom(entry));
+    TRVCFOwner<CFDictionaryRef> info(getInfoDictFrom(entry));
     CFDictionarySetValue(answer, keys[static_cast<size_t>(i)], info);
   }
   return answer;

@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFError.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "CFOwner.h"
 #include "CFText.h"
 
 namespace tolvast {
@@ -93,14 +93,14 @@ int PrinterModelDB::AddModel(const std::string& path) {
   in.seekg(0);
   std::string bytes(static_cast<size_t>(size), '\0');
   if (!in.read(bytes.data(), size)) return leaveOut(kModelFolderNotFound, "cannot be read");
-  __CFOwner<CFDataRef> data(
+  TRVCFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
   if (data.get() == nullptr) return leaveOut(kNoMemory, "no memory to read it");
   CFErrorRef error = nullptr;
   CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, &error);
   if (plist == nullptr) {
-    __CFOwner<CFErrorRef> owner(error);
-    __CFOwner<CFDictionaryRef> info(error ? CFErrorCopyUserInfo(error) : nullptr);
+    TRVCFOwner<CFErrorRef> owner(error);
+    TRVCFOwner<CFDictionaryRef> info(error ? CFErrorCopyUserInfo(error) : nullptr);
     const void* why = info ? CFDictionaryGetValue(info, kCFErrorDescriptionKey) : nullptr;
     return leaveOut(kNoMemory, why && CFGetTypeID(why) == CFStringGetTypeID()
                                    ? "not a property list: " + Utf8(static_cast<CFStringRef>(why))

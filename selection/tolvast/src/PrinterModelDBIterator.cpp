@@ -4,8 +4,8 @@
 #include <Tolvast/ErrorManager.h>
 
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include "CFOwner.h"
 #include "CFText.h"
 
 namespace tolvast {
@@ -202,7 +202,7 @@ bool PrinterModelDBIterator::RetrieveModelDictionary(PrinterAddress* address, CF
   if (address == nullptr) return false;
   OptString name = address->GetPrinterModel();
   if (!name) return false;
-  __CFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name->c_str(), kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name->c_str(), kCFStringEncodingUTF8));
   if (cfName.get() == nullptr) return false;
   return RetrieveModelDictionary(cfName, address->GetPrinterAddressType(), model);
 }

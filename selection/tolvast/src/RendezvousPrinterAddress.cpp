@@ -1,12 +1,12 @@
 #include <Tolvast/RendezvousPrinterAddress.h>
 
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <string_view>
 
 #include "AddressFields.h"
-#include "CFOwner.h"
 #include "PrinterDictionary.h"
 #include "SnmpObjects.h"
 
@@ -37,7 +37,7 @@ RendezvousPrinterAddress::RendezvousPrinterAddress(CFDictionaryRef printerDict) 
   auto uri = static_cast<CFStringRef>(DictValue(printerDict, CFSTR("DeviceURI"), CFStringGetTypeID()));
   if (uri != nullptr) {
     printerURI_ = Utf8(uri);
-    __CFOwner<CFStringRef> decoded(CFURLCreateStringByReplacingPercentEscapes(nullptr, uri, CFSTR("")));
+    TRVCFOwner<CFStringRef> decoded(CFURLCreateStringByReplacingPercentEscapes(nullptr, uri, CFSTR("")));
     std::string text = Utf8(decoded.get() != nullptr ? decoded.get() : uri);
     size_t start = text.find("mdns://");
     size_t end = text.find("._pdl-datastream._tcp.local.");

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <trvutils/SystemVersion.h>
 
@@ -20,7 +21,6 @@
 #include <map>
 #include <vector>
 
-#include "CFOwner.h"
 #include "CFText.h"
 
 extern char** environ;
@@ -32,16 +32,16 @@ namespace {
 constexpr std::streamoff kMaxInfoPlistSize = 1 << 20;
 
 // The bundle's Info.plist as a dictionary, or null.
-__CFOwner<CFDictionaryRef> ReadInfoPlist(const std::string& bundle) {
+TRVCFOwner<CFDictionaryRef> ReadInfoPlist(const std::string& bundle) {
   std::ifstream in(bundle + "/Contents/Info.plist", std::ios::binary);
-  if (!in) return __CFOwner<CFDictionaryRef>(nullptr);
+  if (!in) return TRVCFOwner<CFDictionaryRef>(nullptr);
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxInfoPlistSize) return __CFOwner<CFDictionaryRef>(nullptr);
+  if (size <= 0 || size > kMaxInfoPlistSize) return TRVCFOwner<CFDictionaryRef>(nullptr);
   in.seekg(0);
   std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) return __CFOwner<CFDictionaryRef>(nullptr);
-  __CFOwner<CFDataRef> data(
+  if (!in.read(bytes.data(), size)) return TRVCFOwner<CFDictionaryRef>(nullptr);
+  TRVCFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
   CFPropertyListRef plist =
       data.get() != nullptr ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr)
@@ -50,7 +50,7 @@ __CFOwner<CFDictionaryRef> ReadInfoPlist(const std::string& bundle) {
     CFRelease(plist);
     plist = nullptr;
   }
-  return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(plist));
+  return TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(plist));
 }
 
 std::string InfoString(CFDictionaryRef info, CFStringRef key) {
@@ -60,7 +60,7 @@ std::string InfoString(CFDictionaryRef info, CFStringRef key) {
 
 // The bundle's signature as a 32-bit code; 0 without one.
 std::uint32_t BundleSignature(const std::string& bundle) {
-  __CFOwner<CFDictionaryRef> info = ReadInfoPlist(bundle);
+  TRVCFOwner<CFDictionaryRef> info = ReadInfoPlist(bundle);
   std::string text = InfoString(info.get(), CFSTR("CFBundleSignature"));
   if (text.size() != 4) return 0;
   std::uint32_t code = 0;
@@ -73,7 +73,7 @@ std::uint32_t BundleSignature(const std::string& bundle) {
 std::string ProgramOf(const std::string& application) {
   struct stat st {};
   if (::stat(application.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return application;
-  __CFOwner<CFDictionaryRef> info = ReadInfoPlist(application);
+  TRVCFOwner<CFDictionaryRef> info = ReadInfoPlist(application);
   std::string name = InfoString(info.get(), CFSTR("CFBundleExecutable"));
   // The name is one item of the bundle's MacOS folder, never a path.
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return std::string();

@@ -6,7 +6,7 @@
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
@@ -190,12 +190,12 @@ TEST(PrinterModelDB, AModelFileOfATagWithManyAttributesIsLeftOut) {
 }
 
 // A model dictionary from the text of a model file.
-__CFOwner<CFDictionaryRef> ModelFromText(const std::string& body) {
+TRVCFOwner<CFDictionaryRef> ModelFromText(const std::string& body) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
-  __CFOwner<CFDataRef> data(
+  TRVCFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
-  return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(
+  return TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(
       CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr)));
 }
 
@@ -275,7 +275,7 @@ TEST(PrinterModelDB, ReadsTypedKeysOfAModel) {
   } numbers[] = {{"Count", true, -7}, {"Whole", true, 12}, {"Big", false, 0},
                  {"Half", false, 0},  {"Text", false, 0},  {"None", false, 0}};
   for (auto& row : numbers) {
-    __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, row.key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, row.key, kCFStringEncodingUTF8));
     SInt32 n = 0;
     EXPECT_EQ(It::GetGeneralSInt32Key(model, key, &n), row.ok) << row.key;
     EXPECT_EQ(n, row.value) << row.key;

@@ -7,8 +7,7 @@
 #include <CoreFoundation/CFMessagePort.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <utility>
 
@@ -39,9 +38,9 @@ std::string Escaped(const std::string& text) {
 }
 
 bool Put(CFMutableDictionaryRef dictionary, CFStringRef key, const std::string& text) {
-  __CFOwner<CFStringRef> value(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                       static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                       false));
+  TRVCFOwner<CFStringRef> value(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                        static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                        false));
   if (!value.get()) return false;
   CFDictionarySetValue(dictionary, key, value.get());
   return true;
@@ -54,7 +53,7 @@ std::optional<std::string> Text(const char* text) {
 }  // namespace
 
 CFDictionaryRef CreatePrinterDictionary(const USBPrinter& printer) {
-  __CFOwner<CFMutableDictionaryRef> dictionary(
+  TRVCFOwner<CFMutableDictionaryRef> dictionary(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   if (!dictionary.get()) return nullptr;
   const std::string uri =
@@ -125,15 +124,15 @@ int32_t USBPrinterBrowser::Discovered(SIDiscoveryRef, const char*, SIDeviceRef d
 }
 
 void SendToBrowser(bool found, const USBPrinter& printer) {
-  __CFOwner<CFDictionaryRef> dictionary(CreatePrinterDictionary(printer));
+  TRVCFOwner<CFDictionaryRef> dictionary(CreatePrinterDictionary(printer));
   if (!dictionary.get()) return;
   const void* one[] = {dictionary.get()};
-  __CFOwner<CFArrayRef> printers(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
-  __CFOwner<CFDataRef> data(
+  TRVCFOwner<CFArrayRef> printers(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFDataRef> data(
       printers.get() ? CFPropertyListCreateData(nullptr, printers.get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr)
                      : nullptr);
-  __CFOwner<CFStringRef> name(qvpdm::PDMDiscoveryCreateMessagePortName());
-  __CFOwner<CFMessagePortRef> port(name.get() ? CFMessagePortCreateRemote(nullptr, name.get()) : nullptr);
+  TRVCFOwner<CFStringRef> name(qvpdm::PDMDiscoveryCreateMessagePortName());
+  TRVCFOwner<CFMessagePortRef> port(name.get() ? CFMessagePortCreateRemote(nullptr, name.get()) : nullptr);
   if (!data.get() || !port.get()) return;
   CFMessagePortSendRequest(port.get(), found ? qvpdm::kPDMPrintersFoundMessage : qvpdm::kPDMPrintersRemovedMessage,
                            data.get(), kSendTimeout, 0, nullptr, nullptr);

@@ -7,8 +7,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 #include <testsupport/TempFolder.h>
@@ -45,7 +44,7 @@ TEST(USBPrinterDictionary, NamesThePrinterAsTheSelectorReadsIt) {
        "(none)"},
   };
   for (const Row& row : rows) {
-    __CFOwner<CFDictionaryRef> printer(usbbrowser::CreatePrinterDictionary(row.printer));
+    TRVCFOwner<CFDictionaryRef> printer(usbbrowser::CreatePrinterDictionary(row.printer));
     ASSERT_TRUE(printer.get());
     EXPECT_EQ(Text(printer.get(), CFSTR("ConnectionType")), "USB");
     EXPECT_EQ(Text(printer.get(), CFSTR("Model")), row.printer.model);
@@ -103,7 +102,7 @@ TEST(USBBrowse, APrinterArrivingAndLeavingTheBusIsFoundAndRemoved) {
   browser->scheduleInRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
   browser->setDelegate(&reports);
   const void* types[] = {CFSTR("USB")};
-  __CFOwner<CFArrayRef> wanted(CFArrayCreate(nullptr, types, 1, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFArrayRef> wanted(CFArrayCreate(nullptr, types, 1, &kCFTypeArrayCallBacks));
   browser->browseForConnectionTypes(wanted.get());
   const auto waitFor = [&](std::size_t count) {
     for (int i = 0; i < 100 && reports.said.size() < count; ++i)

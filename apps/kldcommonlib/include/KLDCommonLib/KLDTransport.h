@@ -7,7 +7,7 @@
 #ifndef TRV_KLDCOMMONLIB_KLDTRANSPORT_H
 #define TRV_KLDCOMMONLIB_KLDTRANSPORT_H
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include <CoreFoundation/CFDictionary.h>
 
 #include <cstddef>
@@ -94,7 +94,7 @@ private:
     struct Service;
     std::string address_;
     std::string queueID_;
-    __CFOwner<CFDictionaryRef> settings_;
+    TRVCFOwner<CFDictionaryRef> settings_;
     std::unique_ptr<Service> service_;
 };
 

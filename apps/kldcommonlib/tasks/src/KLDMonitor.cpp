@@ -5,6 +5,7 @@
 #include <CoreFoundation/CFDictionaryTyped.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscPrinterStatus/DMDiscPrinterStatusFactory.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDCommonLib/KLDTransportConnection.h>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <charconv>
 #include <deque>
@@ -34,10 +34,10 @@ OBJC_REGISTER_CLASS(gKLDMonitor, {"KLDMonitor", nullptr, nullptr, {}, {}});
 // has none.
 QString LocalizedString(const char* key)
 {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     CFBundleRef bundle = CFBundleGetMainBundle();
-    __CFOwner<CFStringRef> text(bundle ? CFBundleCopyLocalizedString(bundle, name, name, nullptr)
-                                       : static_cast<CFStringRef>(CFRetain(name)));
+    TRVCFOwner<CFStringRef> text(bundle ? CFBundleCopyLocalizedString(bundle, name, name, nullptr)
+                                        : static_cast<CFStringRef>(CFRetain(name)));
     char buffer[512];
     if (!text || !CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8))
         return QString::fromUtf8(key);
@@ -50,9 +50,9 @@ constexpr double kCollectInterval = 0.05;
 constexpr std::size_t kMaxWaitingResults = 8;
 constexpr double kMaximumInterval = 3600;
 
-__CFOwner<CFStringRef> Key(const char* key)
+TRVCFOwner<CFStringRef> Key(const char* key)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
 }
 
 CFTypeRef Value(CFDictionaryRef d, const char* key)

@@ -5,11 +5,10 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
 #include <QWidget>
-
-#include <CFOwner.h>
 
 #include <algorithm>
 #include <climits>
@@ -22,11 +21,11 @@ namespace {
 
 OBJC_REGISTER_CLASS(gKLDTaskController, {"KLDTaskController", nullptr, nullptr, {}, {}});
 
-__CFOwner<CFStringRef> Name(std::string_view text)
+TRVCFOwner<CFStringRef> Name(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ bool KLDTaskController::initWithPrinterConnection(objc::Object* connection)
 
 bool KLDTaskController::checkApplicability(CFDictionaryRef description)
 {
-    config_ = __CFOwner<CFDictionaryRef>::Retained(description);
+    config_ = TRVCFOwner<CFDictionaryRef>::Retained(description);
     return true;
 }
 
@@ -95,7 +94,7 @@ std::string KLDTaskController::bundleName() const
     if (!getClass())
         return {};
     CFBundleRef bundle = objc::objc_bundleForClass(getClass());
-    __CFOwner<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
+    TRVCFOwner<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
     UInt8 path[PATH_MAX];
     if (!url || !CFURLGetFileSystemRepresentation(url, true, path, sizeof path))
         return {};
@@ -117,11 +116,11 @@ void KLDTaskController::apply(objc::Object*, KLDTaskApplyDelegate* delegate, obj
 
 void KLDTaskController::postCriticalTaskWillStart(int deviceState)
 {
-    __CFOwner<CFMutableDictionaryRef> info;
+    TRVCFOwner<CFMutableDictionaryRef> info;
     if (deviceState >= 0) {
         info.reset(
             CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        __CFOwner<CFNumberRef> state(CFNumberCreate(nullptr, kCFNumberIntType, &deviceState));
+        TRVCFOwner<CFNumberRef> state(CFNumberCreate(nullptr, kCFNumberIntType, &deviceState));
         CFDictionarySetValue(info, CFSTR("deviceState"), state);
     }
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),

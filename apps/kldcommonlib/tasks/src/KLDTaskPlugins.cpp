@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
@@ -12,7 +13,7 @@
 #include <climits>
 #include <utility>
 
-#include <CFOwner.h>
+#include <CFStringText.h>
 
 #include "KLDTasks/KLDTaskController.h"
 
@@ -20,19 +21,11 @@ namespace kld {
 
 namespace {
 
-__CFOwner<CFStringRef> String(std::string_view text)
+TRVCFOwner<CFStringRef> String(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
-}
-
-std::string Text(CFStringRef text)
-{
-    if (!text)
-        return {};
-    char buffer[PATH_MAX];
-    return CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : std::string();
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 std::string Path(CFURLRef url)
@@ -70,11 +63,11 @@ bool IsSafeName(std::string_view name)
         name.find('\0') == std::string_view::npos;
 }
 
-__CFOwner<CFBundleRef> BundleAt(const std::string& path)
+TRVCFOwner<CFBundleRef> BundleAt(const std::string& path)
 {
-    __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+    TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
-    return __CFOwner<CFBundleRef>(url ? CFBundleCreate(nullptr, url) : nullptr);
+    return TRVCFOwner<CFBundleRef>(url ? CFBundleCreate(nullptr, url) : nullptr);
 }
 
 }  // namespace
@@ -90,24 +83,24 @@ std::vector<std::string> KLDTaskPlugins::searchFolders() const
         return *rules_.folders;
     std::vector<std::string> folders;
     if (application_) {
-        __CFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application_));
+        TRVCFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application_));
         if (std::string path = Path(own); !path.empty())
             folders.push_back(path);
-        __CFOwner<CFURLRef> bundle(CFBundleCopyBundleURL(application_));
+        TRVCFOwner<CFURLRef> bundle(CFBundleCopyBundleURL(application_));
         if (std::string path = Path(bundle); !path.empty()) {
             while (path.size() > 1 && path.back() == '/')
                 path.pop_back();
             folders.push_back(path.substr(0, path.rfind('/') + 1) + "TRVPU Plugins");
         }
     }
-    __CFOwner<CFPropertyListRef> setting(
+    TRVCFOwner<CFPropertyListRef> setting(
         CFPreferencesCopyAppValue(CFSTR("KLDTaskPluginFolders"), kCFPreferencesCurrentApplication));
     if (setting && CFGetTypeID(setting) == CFArrayGetTypeID()) {
         auto list = static_cast<CFArrayRef>(setting.get());
         for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
             CFTypeRef item = CFArrayGetValueAtIndex(list, i);
             if (item && CFGetTypeID(item) == CFStringGetTypeID()) {
-                if (std::string path = Text(static_cast<CFStringRef>(item)); !path.empty())
+                if (std::string path = cftext::CString(static_cast<CFStringRef>(item)); !path.empty())
                     folders.push_back(path);
             }
         }
@@ -129,7 +122,7 @@ std::optional<std::string> KLDTaskPlugins::locationForTaskWithName(std::string_v
 
 bool KLDTaskPlugins::isCompatible(CFBundleRef bundle) const
 {
-    __CFOwner<CFStringRef> key(String(kld::kCoreCompatibilityKey));
+    TRVCFOwner<CFStringRef> key(String(kld::kCoreCompatibilityKey));
     CFTypeRef own = application_ ? CFBundleGetValueForInfoDictionaryKey(application_, key) : nullptr;
     CFTypeRef theirs = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, key) : nullptr;
     return own && theirs && CFEqual(own, theirs);
@@ -137,16 +130,17 @@ bool KLDTaskPlugins::isCompatible(CFBundleRef bundle) const
 
 KLDLoadedTask KLDTaskPlugins::loadTask(CFDictionaryRef description, objc::Object* connection) const
 {
-    __CFOwner<CFStringRef> nameKey(String(rules_.nameKey));
+    TRVCFOwner<CFStringRef> nameKey(String(rules_.nameKey));
     CFTypeRef name = description && CFGetTypeID(description) == CFDictionaryGetTypeID()
         ? CFDictionaryGetValue(description, nameKey)
         : nullptr;
     if (!name || CFGetTypeID(name) != CFStringGetTypeID())
         return {KLDTaskLoadResult::kNotFound, nullptr};
-    const std::optional<std::string> location = locationForTaskWithName(Text(static_cast<CFStringRef>(name)));
+    const std::optional<std::string> location =
+        locationForTaskWithName(cftext::CString(static_cast<CFStringRef>(name)));
     if (!location || !HasReadableInfo(*location))
         return {KLDTaskLoadResult::kNotFound, nullptr};
-    __CFOwner<CFBundleRef> bundle(BundleAt(*location));
+    TRVCFOwner<CFBundleRef> bundle(BundleAt(*location));
     if (!bundle)
         return {KLDTaskLoadResult::kNotFound, nullptr};
     if (rules_.compareCompatibility && !CFBundleIsExecutableLoaded(bundle) && !isCompatible(bundle))

@@ -6,6 +6,7 @@
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDCommonLib/KLDTransportConnection.h>
 #include <KLDTasks/KLDMonitor.h>
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -96,8 +96,8 @@ CFDictionaryRef Description(const char* family, double interval)
 {
     CFMutableDictionaryRef d =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, family, kCFStringEncodingUTF8));
-    __CFOwner<CFNumberRef> seconds(CFNumberCreate(nullptr, kCFNumberDoubleType, &interval));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, family, kCFStringEncodingUTF8));
+    TRVCFOwner<CFNumberRef> seconds(CFNumberCreate(nullptr, kCFNumberDoubleType, &interval));
     CFDictionarySetValue(d, CFSTR("DeviceStateFamily"), name);
     CFDictionarySetValue(d, CFSTR("PollInterval"), seconds);
     return d;
@@ -137,7 +137,7 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     App();
     FakeConnection connection;
     connection.set(DeviceID(0, 75, 20));
-    __CFOwner<CFDictionaryRef> description(Description(kFamily, 0.05));
+    TRVCFOwner<CFDictionaryRef> description(Description(kFamily, 0.05));
     EXPECT_EQ(KLDMonitor::monitorWithConfig(description, nullptr), nullptr);
     KLDMonitor* monitor = KLDMonitor::monitorWithConfig(description, &connection);
     ASSERT_NE(monitor, nullptr);
@@ -209,7 +209,7 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
 TEST(Monitor, BarsAreTheModelsSuppliesFilledFromTheirRecords)
 {
     App();
-    __CFOwner<CFDictionaryRef> description(Description(kFamily, 0.02));
+    TRVCFOwner<CFDictionaryRef> description(Description(kFamily, 0.02));
     struct Case {
         const char* what;
         std::vector<int> kinds;
@@ -273,7 +273,7 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
                                     update(DeviceID(2, 30, 20)) +
                                     "<dict><key>silent</key><integer>600</integer></dict>"));
     testsupport::WriteFile(folder / "silent.plist", scenario("<dict><key>silent</key><integer>600</integer></dict>"));
-    __CFOwner<CFDictionaryRef> description(Description(kFamily, 0.5));
+    TRVCFOwner<CFDictionaryRef> description(Description(kFamily, 0.5));
 
     struct Case {
         const char* scenario;

@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 #include <testsupport/TreePaths.h>
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <CFOwner.h>
 #include <cstdlib>
 #include <string>
 
@@ -35,7 +35,7 @@ QApplication& App()
 
 CFBundleRef BundleAt(const std::string& path)
 {
-    __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+    TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     CFRelease(bundle);  // bundles stay for the process
@@ -47,10 +47,10 @@ CFDictionaryRef Description(const char* name, const char* flag = nullptr)
 {
     CFMutableDictionaryRef d =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    __CFOwner<CFStringRef> value(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> value(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
     CFDictionarySetValue(d, CFSTR("PluginName"), value);
     if (flag) {
-        __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, flag, kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, flag, kCFStringEncodingUTF8));
         CFDictionarySetValue(d, key, kCFBooleanTrue);
     }
     return d;
@@ -58,9 +58,9 @@ CFDictionaryRef Description(const char* name, const char* flag = nullptr)
 
 void SetFolders(const std::vector<std::string>& folders)
 {
-    __CFOwner<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const std::string& folder : folders) {
-        __CFOwner<CFStringRef> path(CFStringCreateWithCString(nullptr, folder.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> path(CFStringCreateWithCString(nullptr, folder.c_str(), kCFStringEncodingUTF8));
         CFArrayAppendValue(list, path);
     }
     CFPreferencesSetAppValue(CFSTR("KLDTaskPluginFolders"), folders.empty() ? nullptr : list.get(),
@@ -103,7 +103,7 @@ TEST_F(TaskPlugins, EachBundleLoadsOrIsLeftOutForItsReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.flag ? " " + std::string(c.flag) : ""));
-        __CFOwner<CFDictionaryRef> description(Description(c.name, c.flag));
+        TRVCFOwner<CFDictionaryRef> description(Description(c.name, c.flag));
         const long before = connection.retainCount();
         KLDLoadedTask loaded = plugins.loadTask(description, &connection);
         EXPECT_EQ(loaded.result, c.result);
@@ -118,7 +118,7 @@ TEST_F(TaskPlugins, EachBundleLoadsOrIsLeftOutForItsReason)
         EXPECT_EQ(connection.retainCount(), before) << "a task left out keeps no reference";
     }
     // A description without a name, or no dictionary at all.
-    __CFOwner<CFDictionaryRef> empty(
+    TRVCFOwner<CFDictionaryRef> empty(
         CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks, nullptr));
     EXPECT_EQ(plugins.loadTask(empty, &connection).result, KLDTaskLoadResult::kNotFound);
     EXPECT_EQ(plugins.loadTask(reinterpret_cast<CFDictionaryRef>(CFSTR("PlainTask")), &connection).result,
@@ -138,7 +138,7 @@ TEST_F(TaskPlugins, SettingAddsFoldersAfterTheApplicationsOwn)
     EXPECT_EQ(folders[3], extra);
     EXPECT_EQ(plugins.locationForTaskWithName("ExtraTask"), extra + "/ExtraTask.plugin");
     objc::Object connection;
-    __CFOwner<CFDictionaryRef> description(Description("ExtraTask"));
+    TRVCFOwner<CFDictionaryRef> description(Description("ExtraTask"));
     KLDLoadedTask loaded = plugins.loadTask(description, &connection);
     ASSERT_EQ(loaded.result, KLDTaskLoadResult::kLoaded);
     loaded.task->release();
@@ -161,7 +161,7 @@ TEST_F(TaskPlugins, InfoPlistReadOnlyWhenSmall)
     SetFolders({folder.path().toStdString()});
     const KLDTaskPlugins plugins(host_);
     objc::Object connection;
-    __CFOwner<CFDictionaryRef> small(Description("Small")), large(Description("Large"));
+    TRVCFOwner<CFDictionaryRef> small(Description("Small")), large(Description("Large"));
     // Read, compatible, but without code: no task class.
     EXPECT_EQ(plugins.loadTask(small, &connection).result, KLDTaskLoadResult::kNoTaskClass);
     EXPECT_EQ(plugins.loadTask(large, &connection).result, KLDTaskLoadResult::kNotFound);
@@ -184,7 +184,7 @@ TEST_F(TaskPlugins, LoadedBundleIsNotComparedAgain)
     const KLDTaskPlugins own(host_);
 
     objc::Object connection;
-    __CFOwner<CFDictionaryRef> plain(Description("PlainTask")), otherPlain(Description("OtherPlainTask"));
+    TRVCFOwner<CFDictionaryRef> plain(Description("PlainTask")), otherPlain(Description("OtherPlainTask"));
     KLDLoadedTask first = own.loadTask(plain, &connection);
     ASSERT_EQ(first.result, KLDTaskLoadResult::kLoaded);
     first.task->release();

@@ -1,6 +1,7 @@
 #include "KLDWidgets/KLDSmartGroupEditor.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
 
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <CFOwner.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +64,7 @@ bool openSmartGroupEditor(QWidget* parent, KLDSmartGroupRef group,
     editor.setRepresentedObject(group);
     editor.updateWithSmartGroup(group.get());
     Finish finish{&editor};
-    const __CFOwner<CFStringRef> name(CFStringCreateWithBytes(
+    const TRVCFOwner<CFStringRef> name(CFStringCreateWithBytes(
         nullptr, reinterpret_cast<const UInt8*>(kKLDSmartGroupWindowDidFinishNotification.data()),
         static_cast<CFIndex>(kKLDSmartGroupWindowDidFinishNotification.size()), kCFStringEncodingUTF8, false));
     CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();

@@ -2,8 +2,7 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kld {
 
@@ -33,10 +32,10 @@ CFStringRef KLDSmartGroupRuleWillInsertAfterRuleNotification()
 
 void KLDPostSmartGroupRuleNotification(CFStringRef name, const void* row, const KLDSmartGroupRule* rule)
 {
-    __CFOwner<CFDictionaryRef> userInfo;
+    TRVCFOwner<CFDictionaryRef> userInfo;
     if (rule) {
         const auto address = static_cast<long long>(reinterpret_cast<std::uintptr_t>(rule));
-        __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &address));
+        TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &address));
         const void* keys[] = {RuleKey()};
         const void* values[] = {number.get()};
         userInfo.reset(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,

@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -58,7 +58,7 @@ std::string TrimmedOfSpacesAndTabs(const std::string& text)
 
 CFStringRef DidFinishNotification()
 {
-    static const __CFOwner<CFStringRef> name(CFStringCreateWithBytes(
+    static const TRVCFOwner<CFStringRef> name(CFStringCreateWithBytes(
         nullptr, reinterpret_cast<const UInt8*>(kKLDSmartGroupWindowDidFinishNotification.data()),
         static_cast<CFIndex>(kKLDSmartGroupWindowDidFinishNotification.size()), kCFStringEncodingUTF8, false));
     return name.get();

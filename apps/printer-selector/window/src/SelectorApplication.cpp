@@ -16,8 +16,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QSocketNotifier>
 
@@ -31,9 +30,9 @@ const CFStringRef kRefilterName = CFSTR("kRefilterNotification");
 // The framework's alert texts are Mac OS Roman.
 QString RomanText(const std::string& text)
 {
-    __CFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingMacRoman,
-                                                          false));
+    TRVCFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingMacRoman,
+                                                           false));
     return string ? appkit::ToQString(string.get()) : QString();
 }
 

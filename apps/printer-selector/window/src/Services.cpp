@@ -18,8 +18,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace selector {
 
@@ -53,12 +52,12 @@ std::vector<std::string> Texts(CFArrayRef array)
 
 BonjourResolution ResolveService(const std::string& serviceName, float seconds)
 {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
     if (!name)
         return {};
     tolvast::RKNetService service(CFSTR("local."), CFSTR("_pdl-datastream._tcp"), name.get());
     service.setTimeout(seconds);
-    __CFOwner<CFArrayRef> answer(service.synchronousResolveIpAddress());
+    TRVCFOwner<CFArrayRef> answer(service.synchronousResolveIpAddress());
     return {Texts(service.getIPv4Addresses()), Texts(service.getIPv6Addresses())};
 }
 
@@ -76,7 +75,7 @@ public:
 private:
     void netServiceDidResolveIpAddress(tolvast::RKNetService* service) override
     {
-        __CFOwner<CFStringRef> name(service->name());
+        TRVCFOwner<CFStringRef> name(service->name());
         const std::string serviceName = StdString(name.get()).value_or(std::string());
         if (done_)
             done_(serviceName, {Texts(service->getIPv4Addresses()), Texts(service->getIPv6Addresses())});
@@ -121,7 +120,7 @@ std::vector<PrintSystemPrinter> PrintSystemPrinters()
     CFArrayRef list = nullptr;
     if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == 0 && list) {
         for (const std::string& id : Texts(list)) {
-            __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
+            TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
             PMPrinter printer = name ? PMPrinterCreateFromPrinterID(name.get()) : nullptr;
             if (!printer)
                 continue;
@@ -137,7 +136,7 @@ std::vector<PrintSystemPrinter> PrintSystemPrinters()
 std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
                                                        WindowServices::ResolutionDone done)
 {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
     if (!name)
         return nullptr;
     return std::make_unique<ServiceResolution>(name.get(), seconds, std::move(done));

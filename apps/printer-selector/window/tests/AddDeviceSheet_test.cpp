@@ -10,8 +10,8 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -121,7 +121,7 @@ protected:
         MakeWindow().show();
         window->QueueListArrived(nullptr);
         window->QueueListArrived(
-            __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)).get());
+            TRVCFOwner<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)).get());
         window->AddPressed();
         return *window->Sheet();
     }

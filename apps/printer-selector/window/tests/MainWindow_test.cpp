@@ -10,8 +10,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <gtest/gtest.h>
 
 #include <AppKit/Geometry.h>
@@ -391,7 +391,7 @@ namespace mainwindow_test {
 TEST_F(WindowTest, FrameIsKeptAndTheMenuNamesTheApplication)
 {
     const std::string id = "com.example.selector-frame-" + std::to_string(getpid());
-    __CFOwner<CFStringRef> application(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> application(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
     appkit::NSUserDefaults defaults(application.get());
     services.frameDefaults = &defaults;
     Open();

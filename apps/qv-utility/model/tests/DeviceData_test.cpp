@@ -5,9 +5,9 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,10 +107,10 @@ TEST(DeviceListTest, AdditionsRemovalsAndChangesArePostedWithTheDataSourceAsObje
 TEST(DeviceListTest, OnlyTheQueuesOfServedModelsAreListed)
 {
     const void* key = CFSTR("Quenby");
-    __CFOwner<CFDictionaryRef> empty(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                        &kCFTypeDictionaryValueCallBacks));
+    TRVCFOwner<CFDictionaryRef> empty(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks));
     const void* value = empty.get();
-    __CFOwner<CFDictionaryRef> configurations(
+    TRVCFOwner<CFDictionaryRef> configurations(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const std::vector<KLDPrintQueue> queues = {
         {"usb", "usb://Varnholt/Quenby?serial=1", "USB disc", ""},

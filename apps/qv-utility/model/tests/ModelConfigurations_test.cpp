@@ -3,7 +3,7 @@
 
 #include <KLDCommonLib/KLDFunctions.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdio>
 #include <string>
 #include <testsupport/TempFolder.h>
@@ -45,8 +45,8 @@ TEST(ModelConfigurationsTest, AModelConfigurationThatCannotBeReadIsNotFound)
             testsupport::WriteFile(path, row.content);
         std::vector<std::string> log;
         KLDSetLogSink([&](const std::string& line) { log.push_back(line); });
-        __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurationsAtPath(path));
-        __CFOwner<CFDictionaryRef> configuration(KLDCopyConfigurationForPrinterModel(configurations, row.model));
+        TRVCFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurationsAtPath(path));
+        TRVCFOwner<CFDictionaryRef> configuration(KLDCopyConfigurationForPrinterModel(configurations, row.model));
         KLDSetLogSink(nullptr);
         EXPECT_EQ(configuration.get() != nullptr, row.found);
         if (*row.log) {

@@ -9,6 +9,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDTasks/KLDTaskPlugins.h>
@@ -25,7 +26,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <CFOwner.h>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -130,14 +130,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string hostPath = argv[2];
-    __CFOwner<CFURLRef> hostURL(CFURLCreateFromFileSystemRepresentation(
+    TRVCFOwner<CFURLRef> hostURL(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(hostPath.data()), static_cast<CFIndex>(hostPath.size()), true));
     CFBundleRef hostBundle = CFBundleCreate(nullptr, hostURL);
     // The extra task's folder, beside the host bundle.
     const std::string extra = hostPath.substr(0, hostPath.rfind('/')) + "/ExtraTasks";
-    __CFOwner<CFStringRef> extraPath(CFStringCreateWithCString(nullptr, extra.c_str(), kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> extraPath(CFStringCreateWithCString(nullptr, extra.c_str(), kCFStringEncodingUTF8));
     const void* folder = extraPath.get();
-    __CFOwner<CFArrayRef> folders(CFArrayCreate(nullptr, &folder, 1, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFArrayRef> folders(CFArrayCreate(nullptr, &folder, 1, &kCFTypeArrayCallBacks));
     CFPreferencesSetAppValue(CFSTR("KLDTaskPluginFolders"), folders, kCFPreferencesCurrentApplication);
 
     DemoWindowHost windowHost;
@@ -156,11 +156,11 @@ int main(int argc, char** argv)
     host->installToolbarItems(toolbar);
     host->didInstall();
 
-    __CFOwner<CFDictionaryRef> model(Model());
-    __CFOwner<CFMutableDictionaryRef> info(
+    TRVCFOwner<CFDictionaryRef> model(Model());
+    TRVCFOwner<CFMutableDictionaryRef> info(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(info, KLDNotificationName(kKLDModelDescriptionUserInfoKey), model);
-    __CFOwner<CFNumberRef> number(KLDCreateConnectionNumber(connection.get()));
+    TRVCFOwner<CFNumberRef> number(KLDCreateConnectionNumber(connection.get()));
     CFDictionarySetValue(info, KLDNotificationName(kKLDPrinterConnectionUserInfoKey), number);
     KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, windowHost.utilityWindowController(), info);
 

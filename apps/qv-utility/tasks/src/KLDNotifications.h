@@ -6,17 +6,17 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
 #include <string_view>
 
 #include "KLDCFText.h"
 
 namespace kld::utility {
 
-inline __CFOwner<CFStringRef> KLDNotificationName(std::string_view name)
+inline TRVCFOwner<CFStringRef> KLDNotificationName(std::string_view name)
 {
     return KLDCFString(name);
 }

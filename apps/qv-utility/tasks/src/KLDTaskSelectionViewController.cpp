@@ -3,11 +3,11 @@
 #include <AppKit/BundleResources.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 
 #include <QScrollArea>
 
-#include <CFOwner.h>
 #include <algorithm>
 #include <memory>
 
@@ -28,7 +28,7 @@ CFArrayRef PluginDescriptions(CFDictionaryRef model)
 {
     if (!model || CFGetTypeID(model) != CFDictionaryGetTypeID())
         return nullptr;
-    __CFOwner<CFStringRef> key(
+    TRVCFOwner<CFStringRef> key(
         CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(kDeviceConfigPluginsKey.data()),
                                 static_cast<CFIndex>(kDeviceConfigPluginsKey.size()), kCFStringEncodingUTF8, false));
     CFTypeRef list = CFDictionaryGetValue(model, key);

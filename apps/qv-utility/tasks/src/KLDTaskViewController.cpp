@@ -6,13 +6,13 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
 #include <QWidget>
 
-#include <CFOwner.h>
 #include <string_view>
 
 #include "KLDObjectOwner.h"
@@ -31,11 +31,11 @@ OBJC_REGISTER_CLASS(gKLDTaskViewController,
                       objc::Method<&KLDTaskViewController::cancelChanges>("cancelChanges:"),
                       objc::Method<&KLDTaskViewController::discardChanges>("discardChanges:")}});
 
-__CFOwner<CFStringRef> Name(std::string_view text)
+TRVCFOwner<CFStringRef> Name(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 QString Localized(const char* key)

@@ -106,10 +106,10 @@ bool KLDTasksHostController::initWithParameters(CFDictionaryRef parameters)
     searchItem_ = std::make_unique<KLDSearchToolbarItem>();
     auto* message = static_cast<KLDMessageViewController*>(
         objc::class_createInstance(objc::objc_getClass("KLDMessageViewController")));
-    __CFOwner<CFStringRef> text(appkit::CreateCFString(KLDLocalized("DeviceNotSelectedMessageString")));
+    TRVCFOwner<CFStringRef> text(appkit::CreateCFString(KLDLocalized("DeviceNotSelectedMessageString")));
     const void* key = CFSTR("Message");
     const void* value = text.get();
-    __CFOwner<CFDictionaryRef> messageParameters(
+    TRVCFOwner<CFDictionaryRef> messageParameters(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     message->initWithParameters(messageParameters);
     message->setParent(this);

@@ -7,17 +7,17 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 namespace kld::utility {
 
-inline __CFOwner<CFStringRef> CFText(const std::string& text)
+inline TRVCFOwner<CFStringRef> CFText(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
 }
 
 // A plug-in description: "PluginName" and the test task's keys (strings;
@@ -59,9 +59,9 @@ inline CFDictionaryRef WithMonitor(CFDictionaryRef model, double seconds)
 {
     CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(nullptr, 0, model);
     CFRelease(model);
-    __CFOwner<CFMutableDictionaryRef> monitor(
+    TRVCFOwner<CFMutableDictionaryRef> monitor(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    __CFOwner<CFNumberRef> interval(CFNumberCreate(nullptr, kCFNumberDoubleType, &seconds));
+    TRVCFOwner<CFNumberRef> interval(CFNumberCreate(nullptr, kCFNumberDoubleType, &seconds));
     CFDictionarySetValue(monitor, CFSTR("DeviceStateFamily"), CFSTR("ARev2Vers00DeviceStateParserFactory"));
     CFDictionarySetValue(monitor, CFSTR("PollInterval"), interval);
     CFDictionarySetValue(copy, CFSTR("Monitor"), monitor);

@@ -39,7 +39,7 @@ struct List {
     explicit List(CFDictionaryRef model)
     {
         TasksTestApplication();
-        __CFOwner<CFDictionaryRef> owned(model);
+        TRVCFOwner<CFDictionaryRef> owned(model);
         list.reset(KLDTaskSelectionViewController::create(owned, &connection, TestPlugins()));
         list->setDelegate(&delegate);
         list->update();

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 #include <testsupport/TreePaths.h>
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 
-#include <CFOwner.h>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -41,7 +41,7 @@ inline QApplication& TasksTestApplication()
 inline CFBundleRef TestTaskHost()
 {
     const std::string path = testsupport::BuildPath(TASK_HOST);
-    __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+    TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     CFRelease(bundle);  // bundles stay for the process

@@ -62,7 +62,7 @@ struct TaskWindow {
         host.reset(static_cast<GuardHost*>(objc::class_createInstance(gGuardHost)));
         host->initWithParameters(nullptr);
         host->setWindowHost(&windowHost);
-        __CFOwner<CFDictionaryRef> description(TaskDescription(name));
+        TRVCFOwner<CFDictionaryRef> description(TaskDescription(name));
         task.reset(KLDTaskViewController::taskViewControllerWithDescription(description, &connection, TestPlugins()));
         if (!task)
             return;
@@ -103,12 +103,12 @@ TEST(TaskViewController, OffersOnlyTasksThatLoadAndWarnsOnceForIncompatibleOnes)
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
     gIncompatibleNotices = 0;
     for (const char* name : {"OldTask", "OtherOldTask", "RefusingTask", "NoSuchTask"}) {
-        __CFOwner<CFDictionaryRef> description(TaskDescription(name));
+        TRVCFOwner<CFDictionaryRef> description(TaskDescription(name));
         EXPECT_EQ(KLDTaskViewController::taskViewControllerWithDescription(description, &connection, TestPlugins()),
                   nullptr)
             << name;
     }
-    __CFOwner<CFDictionaryRef> notApplicable(TaskDescription("PlainTask", {{"NotApplicable", "true"}}));
+    TRVCFOwner<CFDictionaryRef> notApplicable(TaskDescription("PlainTask", {{"NotApplicable", "true"}}));
     EXPECT_EQ(KLDTaskViewController::taskViewControllerWithDescription(notApplicable, &connection, TestPlugins()),
               nullptr);
     EXPECT_EQ(gIncompatibleNotices, 0) << "the notice waits for the event loop";

@@ -87,16 +87,16 @@ struct Host {
     // action in the launch options when asked.
     void select(CFDictionaryRef model, bool withAction = false)
     {
-        __CFOwner<CFDictionaryRef> owned(model);
-        __CFOwner<CFMutableDictionaryRef> info(
+        TRVCFOwner<CFDictionaryRef> owned(model);
+        TRVCFOwner<CFMutableDictionaryRef> info(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         CFDictionarySetValue(info, KLDNotificationName(kKLDModelDescriptionUserInfoKey), owned);
-        __CFOwner<CFNumberRef> number(KLDCreateConnectionNumber(&connection));
+        TRVCFOwner<CFNumberRef> number(KLDCreateConnectionNumber(&connection));
         CFDictionarySetValue(info, KLDNotificationName(kKLDPrinterConnectionUserInfoKey), number);
         if (withAction) {
             const void* key = KLDNotificationName(kKLDLaunchOptionActionKey).release();
             const void* value = CFSTR("discSettings");
-            __CFOwner<CFDictionaryRef> options(CFDictionaryCreate(
+            TRVCFOwner<CFDictionaryRef> options(CFDictionaryCreate(
                 nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
             CFRelease(key);
             CFDictionarySetValue(info, CFSTR("LaunchOptions"), options);
@@ -105,7 +105,7 @@ struct Host {
     }
     void deselect(bool withDevice)
     {
-        __CFOwner<CFMutableDictionaryRef> info(
+        TRVCFOwner<CFMutableDictionaryRef> info(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         if (withDevice)
             CFDictionarySetValue(info, KLDNotificationName(kKLDDeviceUserInfoKey), CFSTR("socket://x"));
@@ -151,9 +151,9 @@ TEST(TasksHost, DeviceSelectionShowsOneTaskTheListOrAMessage)
     const void* key = CFSTR("PluginName");
     for (const auto& [name, expected] :
          {std::pair{"NoSuchTask", "message DeviceNotSelectedMessageString"}, std::pair{"HiddenTask", "HiddenTask"}}) {
-        __CFOwner<CFStringRef> value(CFText(name));
+        TRVCFOwner<CFStringRef> value(CFText(name));
         const void* v = value.get();
-        __CFOwner<CFDictionaryRef> info(
+        TRVCFOwner<CFDictionaryRef> info(
             CFDictionaryCreate(nullptr, &key, &v, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         KLDPost("SelectTask", h.object(), info);
         EXPECT_EQ(h.shown(), expected) << name;
@@ -407,7 +407,7 @@ TEST(SearchWindow, ADeviceSelectedInOneWindowEnablesTheSearchItemOfEvery)
     KLDSearchToolbarItem first, second;
     EXPECT_FALSE(first.view()->isEnabled());
     int windowA = 0, windowB = 0;
-    __CFOwner<CFMutableDictionaryRef> info(
+    TRVCFOwner<CFMutableDictionaryRef> info(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(info, KLDNotificationName(kKLDModelDescriptionUserInfoKey), CFSTR("model"));
     KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, &windowA, info);
@@ -441,10 +441,10 @@ TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
 
     // A critical task with a state: that state until the task ends.
     int state = 0x12;
-    __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &state));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &state));
     const void* key = CFSTR("deviceState");
     const void* value = number.get();
-    __CFOwner<CFDictionaryRef> info(
+    TRVCFOwner<CFDictionaryRef> info(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     KLDPost(kKLDCriticalTaskWillStartNotification, h.object(), info);
     EXPECT_FALSE(monitor->isStarted());
@@ -479,7 +479,7 @@ namespace {
 CFDictionaryRef Plist(const std::string& body)
 {
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
     CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
     return static_cast<CFDictionaryRef>(list);
@@ -491,7 +491,7 @@ CFDictionaryRef Plist(const std::string& body)
 TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
 {
     TasksTestApplication();
-    __CFOwner<CFDictionaryRef> schema(
+    TRVCFOwner<CFDictionaryRef> schema(
         Plist("<dict><key>ControllerClass</key><string>KLDMainHostController</string>"
               "<key>SubControllers</key><array>"
               "<dict><key>ControllerClass</key><string>KLDBaseViewController</string></dict>"
@@ -518,9 +518,9 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
             dynamic_cast<KLDTasksHostController*>(main->controllerForHolder(KLDSplittedViewController::kHolder2));
         ASSERT_NE(host, nullptr);
         host->setPlugins(TestPlugins());
-        __CFOwner<CFDictionaryRef> model(ModelConfiguration({TaskDescription("PlainTask"), TaskDescription("CuedTask"),
-                                                             TaskDescription("HiddenTask", {{"Hidden", "true"}})}));
-        __CFOwner<CFDictionaryRef> map(
+        TRVCFOwner<CFDictionaryRef> model(ModelConfiguration({TaskDescription("PlainTask"), TaskDescription("CuedTask"),
+                                                              TaskDescription("HiddenTask", {{"Hidden", "true"}})}));
+        TRVCFOwner<CFDictionaryRef> map(
             Plist("<dict>"
                   "<key>two</key><dict><key>plugin</key><string>CuedTask</string><key>invocation</key><dict>"
                   "<key>kInvocationSelectorKey</key><string>openWith:and:</string>"
@@ -529,19 +529,19 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
                   "<key>kInvocationSelectorKey</key><string>noSuchCall:</string></dict></dict>"
                   "</dict>"));
         ASSERT_NE(map.get(), nullptr);
-        __CFOwner<CFMutableDictionaryRef> configuration(CFDictionaryCreateMutableCopy(nullptr, 0, model));
+        TRVCFOwner<CFMutableDictionaryRef> configuration(CFDictionaryCreateMutableCopy(nullptr, 0, model));
         CFDictionarySetValue(configuration, CFSTR("actionsMap"), map);
         window->setModelConfiguration(configuration);
 
-        __CFOwner<CFMutableDictionaryRef> info(
+        TRVCFOwner<CFMutableDictionaryRef> info(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         CFDictionarySetValue(info, KLDNotificationName(kKLDModelDescriptionUserInfoKey), configuration);
-        __CFOwner<CFNumberRef> number(KLDCreateConnectionNumber(&connection));
+        TRVCFOwner<CFNumberRef> number(KLDCreateConnectionNumber(&connection));
         CFDictionarySetValue(info, KLDNotificationName(kKLDPrinterConnectionUserInfoKey), number);
         const void* key = KLDNotificationName(kKLDLaunchOptionActionKey).release();
         const void* value = CFSTR("two");
-        __CFOwner<CFDictionaryRef> options(CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                              &kCFTypeDictionaryValueCallBacks));
+        TRVCFOwner<CFDictionaryRef> options(CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks));
         CFRelease(key);
         CFDictionarySetValue(info, CFSTR("LaunchOptions"), options);
         KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, window.get(), info);

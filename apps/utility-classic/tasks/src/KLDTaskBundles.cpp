@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <climits>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "CFOwner.h"
 #include "UtilityClassicTasks/KLDPluginTask.h"
 
 namespace kldclassic {
@@ -35,7 +35,7 @@ kld::KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application)
     rules.compareCompatibility = false;
     std::vector<std::string> folders;
     if (application) {
-        const __CFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application));
+        const TRVCFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application));
         if (std::string path = Path(own); !path.empty())
             folders.push_back(std::move(path));
         const CFTypeRef support = CFBundleGetValueForInfoDictionaryKey(application, CFSTR("KLDSupportFilesLocation"));

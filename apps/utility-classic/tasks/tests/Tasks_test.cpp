@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "AppKit/NSUserDefaults.h"
-#include "CFOwner.h"
 #include "UtilityClassicTasks/KLDPluginTask.h"
 #include "UtilityClassicTasks/KLDTaskBundles.h"
 #include "UtilityClassicTasks/KLDTaskTransport.h"
@@ -47,29 +47,29 @@ fs::path BundleOf(const char* executable)
     return fs::path(testsupport::BuildPath(executable)).parent_path().parent_path().parent_path();
 }
 
-__CFOwner<CFStringRef> String(const std::string& text)
+TRVCFOwner<CFStringRef> String(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
 }
 
 // {"Name": name, "Group": group}
-__CFOwner<CFDictionaryRef> TaskDescription(const std::string& name, const char* group = "0")
+TRVCFOwner<CFDictionaryRef> TaskDescription(const std::string& name, const char* group = "0")
 {
-    const __CFOwner<CFStringRef> cfName = String(name), cfGroup = String(group);
+    const TRVCFOwner<CFStringRef> cfName = String(name), cfGroup = String(group);
     const void* keys[] = {CFSTR("Name"), CFSTR("Group")};
     const void* values[] = {cfName.get(), cfGroup.get()};
-    return __CFOwner<CFDictionaryRef>(
+    return TRVCFOwner<CFDictionaryRef>(
         CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
-__CFOwner<CFDictionaryRef> ModelDescription(const std::vector<__CFOwner<CFDictionaryRef>>& tasks)
+TRVCFOwner<CFDictionaryRef> ModelDescription(const std::vector<TRVCFOwner<CFDictionaryRef>>& tasks)
 {
-    __CFOwner<CFMutableArrayRef> plugins(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> plugins(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const auto& task : tasks)
         CFArrayAppendValue(plugins.get(), task.get());
     const void* keys[] = {CFSTR("Plugins")};
     const void* values[] = {plugins.get()};
-    return __CFOwner<CFDictionaryRef>(
+    return TRVCFOwner<CFDictionaryRef>(
         CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
@@ -93,9 +93,9 @@ public:
             << (withSupportFolder ? "<key>KLDSupportFilesLocation</key><string>" + support_.string() + "</string>" : "")
             << "</dict></plist>\n";
         const std::string path = (root / "Utility.app").string();
-        const __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        const TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
             nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
-        bundle_ = __CFOwner<CFBundleRef>(CFBundleCreate(nullptr, url));
+        bundle_ = TRVCFOwner<CFBundleRef>(CFBundleCreate(nullptr, url));
     }
     void addOwn(const fs::path& bundle) { Copy(bundle, contents_ / "PlugIns"); }
     void addSupport(const fs::path& bundle) { Copy(bundle, support_ / "Plugins"); }
@@ -109,7 +109,7 @@ private:
     }
     QTemporaryDir folder_;
     fs::path contents_, support_;
-    __CFOwner<CFBundleRef> bundle_;
+    TRVCFOwner<CFBundleRef> bundle_;
 };
 
 fs::path TestTaskFolder()
@@ -178,11 +178,11 @@ TEST(ClassicTasksTest, TheWindowShowsAndAppliesALoadedTask)
     Host host;
     KLDUtilityWindowController window(host, TaskBundleLoader(application.bundle()), defaults);
 
-    __CFOwner<CFMutableDictionaryRef> notApplicable(
+    TRVCFOwner<CFMutableDictionaryRef> notApplicable(
         CFDictionaryCreateMutableCopy(nullptr, 0, TaskDescription("OtherPlainTask", "1").get()));
     CFDictionarySetValue(notApplicable.get(), CFSTR("NotApplicable"), kCFBooleanTrue);
-    __CFOwner<CFDictionaryRef> declined(CFDictionaryCreateCopy(nullptr, notApplicable.get()));
-    std::vector<__CFOwner<CFDictionaryRef>> tasks;
+    TRVCFOwner<CFDictionaryRef> declined(CFDictionaryCreateCopy(nullptr, notApplicable.get()));
+    std::vector<TRVCFOwner<CFDictionaryRef>> tasks;
     tasks.push_back(TaskDescription("RefusingTask"));
     tasks.push_back(std::move(declined));
     tasks.push_back(TaskDescription("PlainTask", "6"));
@@ -225,7 +225,7 @@ TEST(ClassicTasksTest, TheWindowShowsAndAppliesALoadedTask)
 
     // A launch invocation's call reaches the task it selects.
     const void* argument = CFSTR("disc");
-    const __CFOwner<CFArrayRef> arguments(CFArrayCreate(nullptr, &argument, 1, &kCFTypeArrayCallBacks));
+    const TRVCFOwner<CFArrayRef> arguments(CFArrayCreate(nullptr, &argument, 1, &kCFTypeArrayCallBacks));
     ASSERT_TRUE(
         window.selectTaskWithBundleName(QStringLiteral("HiddenTask"), QStringLiteral("open:"), arguments.get()));
     auto* other = dynamic_cast<KLDPluginTask*>(window.currentTask());
@@ -294,13 +294,13 @@ public:
     DiscPrinterChannel channel;
 };
 
-__CFOwner<CFDictionaryRef> ShippedConfiguration()
+TRVCFOwner<CFDictionaryRef> ShippedConfiguration()
 {
     std::ifstream file(testsupport::SourcePath("data/UtilityClassic/Quenby.plist"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const __CFOwner<CFDataRef> data(
+    const TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
-    return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(
+    return TRVCFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr)));
 }
 
@@ -320,7 +320,7 @@ TEST(ClassicTasksTest, TheDiscTaskBundleFollowsThePrinter)
     KLDUtilityWindowController window(host, TaskBundleLoader(application.bundle()), defaults);
     auto owned = std::make_unique<DiscPrinter>();
     DiscPrinter& printer = *owned;
-    const __CFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
+    const TRVCFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
     ASSERT_TRUE(configuration);
     window.selectPrinter(std::move(owned), configuration.get());
 

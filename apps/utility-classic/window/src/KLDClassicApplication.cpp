@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAction>
 #include <QKeySequence>
@@ -19,7 +20,6 @@
 #include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
-#include "CFOwner.h"
 #include "UtilityClassic/KLDStartupSpace.h"
 
 namespace kldclassic {
@@ -75,7 +75,7 @@ KLDClassicApplication::KLDClassicApplication(appkit::NSUserDefaults& defaults, K
       viewMenu_(std::make_unique<QMenu>()),
       preferences_(std::make_unique<KLDPreferencesController>(defaults))
 {
-    const __CFOwner<CFStringRef> name(
+    const TRVCFOwner<CFStringRef> name(
         CFStringCreateWithCString(nullptr, kKLDUserDefaultsDidChangeNotification, kCFStringEncodingUTF8));
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, ApplicationDefaultsDidChange,
                                     name.get(), nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
@@ -117,7 +117,7 @@ void KLDClassicApplication::applicationWillFinishLaunching()
         attached_ = std::make_unique<KLDAttachedPrinters>();
         attached_->start();
     }
-    const __CFOwner<CFStringRef> name(
+    const TRVCFOwner<CFStringRef> name(
         CFStringCreateWithCString(nullptr, "KLDIPAddressChangedNotification", kCFStringEncodingUTF8));
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, IPAddressChanged, name.get(), nullptr,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
@@ -405,7 +405,7 @@ void KLDClassicApplication::replyToAdvancedModeShouldChange(bool answer)
     }
     // The user kept the unsaved changes: the mode goes back, and the
     // preferences' check box with it.
-    const __CFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(CFSTR("AdvancedMode")));
+    const TRVCFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(CFSTR("AdvancedMode")));
     const bool on = stored.get() && CFGetTypeID(stored.get()) == CFBooleanGetTypeID() &&
         CFBooleanGetValue(static_cast<CFBooleanRef>(stored.get()));
     CFBooleanRef back = on ? kCFBooleanFalse : kCFBooleanTrue;

@@ -1,6 +1,7 @@
 #include "UtilityClassicWindow/KLDPreferencesController.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,7 +14,6 @@
 #include "AppKit/BundleResources.h"
 #include "AppKit/CFQtString.h"
 #include "AppKit/NSUserDefaults.h"
-#include "CFOwner.h"
 
 namespace kldclassic {
 
@@ -23,9 +23,9 @@ CFStringRef const kAdvancedMode = CFSTR("AdvancedMode");
 CFStringRef const kNumberOfRecents = CFSTR("NumberOfRecents");
 constexpr int kDefaultNumberOfRecents = 10;
 
-__CFOwner<CFStringRef> NotificationName()
+TRVCFOwner<CFStringRef> NotificationName()
 {
-    return __CFOwner<CFStringRef>(
+    return TRVCFOwner<CFStringRef>(
         CFStringCreateWithCString(nullptr, kKLDUserDefaultsDidChangeNotification, kCFStringEncodingUTF8));
 }
 
@@ -59,7 +59,7 @@ void PostUserDefaultsDidChange(CFStringRef key, CFPropertyListRef value)
 {
     const void* keys[] = {key};
     const void* values[] = {value};
-    const __CFOwner<CFDictionaryRef> userInfo(
+    const TRVCFOwner<CFDictionaryRef> userInfo(
         CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), NotificationName().get(), nullptr,
                                          userInfo.get(), true);
@@ -68,10 +68,10 @@ void PostUserDefaultsDidChange(CFStringRef key, CFPropertyListRef value)
 KLDPreferencesController::KLDPreferencesController(appkit::NSUserDefaults& defaults) : defaults_(defaults)
 {
     const int defaultRecents = kDefaultNumberOfRecents;
-    const __CFOwner<CFNumberRef> recents(CFNumberCreate(nullptr, kCFNumberIntType, &defaultRecents));
+    const TRVCFOwner<CFNumberRef> recents(CFNumberCreate(nullptr, kCFNumberIntType, &defaultRecents));
     const void* keys[] = {kAdvancedMode, kNumberOfRecents};
     const void* values[] = {kCFBooleanFalse, recents.get()};
-    const __CFOwner<CFDictionaryRef> registered(
+    const TRVCFOwner<CFDictionaryRef> registered(
         CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     defaults_.registerDefaults(registered.get());
 
@@ -89,9 +89,9 @@ KLDPreferencesController::KLDPreferencesController(appkit::NSUserDefaults& defau
     form->addRow(appkit::LocalizedString(QStringLiteral("NumberOfRecentsTitle")), recentField_);
     form->addRow(QString(), recentSlider_);
 
-    const __CFOwner<CFPropertyListRef> advanced(defaults_.copyObjectForKey(kAdvancedMode));
+    const TRVCFOwner<CFPropertyListRef> advanced(defaults_.copyObjectForKey(kAdvancedMode));
     advancedCheck_->setChecked(BoolValue(advanced.get()));
-    const __CFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(kNumberOfRecents));
+    const TRVCFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(kNumberOfRecents));
     const int count = IntegerValue(stored.get(), kDefaultNumberOfRecents);
     recentField_->setText(QString::number(count));
     {
@@ -118,7 +118,7 @@ KLDPreferencesController::~KLDPreferencesController()
 
 void KLDPreferencesController::showAdvancedOptions()
 {
-    const __CFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(kAdvancedMode));
+    const TRVCFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(kAdvancedMode));
     CFBooleanRef flipped = BoolValue(stored.get()) ? kCFBooleanFalse : kCFBooleanTrue;
     defaults_.setObject(flipped, kAdvancedMode);
     PostUserDefaultsDidChange(kAdvancedMode, flipped);
@@ -127,14 +127,14 @@ void KLDPreferencesController::showAdvancedOptions()
 void KLDPreferencesController::setNumberOfRecents(int value)
 {
     recentField_->setText(QString::number(value));
-    const __CFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(kNumberOfRecents));
+    const TRVCFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(kNumberOfRecents));
     if (IntegerValue(stored.get(), kDefaultNumberOfRecents) == value)
         return;
     {
         const QSignalBlocker quiet(recentSlider_);
         recentSlider_->setValue(value);
     }
-    const __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &value));
+    const TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &value));
     defaults_.setObject(number.get(), kNumberOfRecents);
     PostUserDefaultsDidChange(kNumberOfRecents, number.get());
 }

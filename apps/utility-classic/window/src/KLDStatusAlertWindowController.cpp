@@ -12,7 +12,7 @@
 
 #include "AppKit/BundleResources.h"
 #include "AppKit/CFQtString.h"
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kldclassic {
 
@@ -156,7 +156,7 @@ QString KLDStatusAlertWindowController::descriptorText(int code, CFStringRef key
 {
     if (!statusValues_)
         return {};
-    const __CFOwner<CFStringRef> name(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), code));
+    const TRVCFOwner<CFStringRef> name(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), code));
     const void* descriptor = CFDictionaryGetValue(statusValues_, name.get());
     if (!descriptor || CFGetTypeID(descriptor) != CFDictionaryGetTypeID())
         return {};

@@ -1,6 +1,7 @@
 #include "UtilityClassicWindow/KLDStatusPane.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QFontMetrics>
 #include <QVBoxLayout>
@@ -13,7 +14,6 @@
 #include "AppKit/BundleResources.h"
 #include "AppKit/DelayedPerform.h"
 #include "AppKit/NSAlert.h"
-#include "CFOwner.h"
 #include "KLDCommonLib/KLDConstants.h"
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"
@@ -27,11 +27,11 @@ QString Text(const char* key)
     return appkit::LocalizedString(QString::fromLatin1(key));
 }
 
-__CFOwner<CFStringRef> CFName(std::string_view name)
+TRVCFOwner<CFStringRef> CFName(std::string_view name)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
-                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
-                                                          false));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                           static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
+                                                           false));
 }
 
 void CriticalTaskWillStart(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
@@ -169,7 +169,7 @@ void KLDStatusPane::deviceStatusDidChange(bool device, bool cartridges, bool pri
                           CFSTR("KLDPrintheadsStatusChanged")};
     const void* values[] = {device ? kCFBooleanTrue : kCFBooleanFalse, cartridges ? kCFBooleanTrue : kCFBooleanFalse,
                             printheads ? kCFBooleanTrue : kCFBooleanFalse};
-    const __CFOwner<CFDictionaryRef> info(
+    const TRVCFOwner<CFDictionaryRef> info(
         CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
                                          CFName(kld::kKLDDeviceStatusDidChangeNotification).get(), window_.data(),

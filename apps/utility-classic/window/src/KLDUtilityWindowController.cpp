@@ -26,7 +26,7 @@
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/NSWindow.h"
 #include "AppKit/Sheet.h"
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicWindow/KLDStatusPane.h"
 #include "UtilityClassicWindow/KLDTexturedButton.h"
 
@@ -53,7 +53,7 @@ const void* DictionaryValue(CFDictionaryRef dictionary, CFStringRef key, CFTypeI
 
 bool BoolDefault(appkit::NSUserDefaults& defaults, CFStringRef key)
 {
-    const __CFOwner<CFPropertyListRef> value(defaults.copyObjectForKey(key));
+    const TRVCFOwner<CFPropertyListRef> value(defaults.copyObjectForKey(key));
     if (!value.get())
         return false;
     if (CFGetTypeID(value.get()) == CFBooleanGetTypeID())
@@ -65,7 +65,7 @@ bool BoolDefault(appkit::NSUserDefaults& defaults, CFStringRef key)
 
 std::optional<QString> StringDefault(appkit::NSUserDefaults& defaults, CFStringRef key)
 {
-    const __CFOwner<CFPropertyListRef> value(defaults.copyObjectForKey(key));
+    const TRVCFOwner<CFPropertyListRef> value(defaults.copyObjectForKey(key));
     if (!value.get() || CFGetTypeID(value.get()) != CFStringGetTypeID())
         return std::nullopt;
     return appkit::ToQString(static_cast<CFStringRef>(value.get()));

@@ -9,7 +9,7 @@
 #include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"
 
 namespace kldclassic {
@@ -18,7 +18,7 @@ void KLDUtilityWindowController::saveLastTask()
 {
     if (!currentTask_)
         return;
-    const __CFOwner<CFStringRef> name(appkit::CreateCFString(currentTask_->bundleName()));
+    const TRVCFOwner<CFStringRef> name(appkit::CreateCFString(currentTask_->bundleName()));
     defaults_.setObject(name.get(), CFSTR("lastTask"));
 }
 

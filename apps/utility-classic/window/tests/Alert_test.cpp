@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppKit/BundleResources.h"
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 #include "WindowTesting.h"
 
@@ -26,14 +26,14 @@ public:
     std::vector<int> cancelled;
 };
 
-__CFOwner<CFDictionaryRef> Dictionary(std::vector<std::pair<CFStringRef, CFTypeRef>> pairs)
+TRVCFOwner<CFDictionaryRef> Dictionary(std::vector<std::pair<CFStringRef, CFTypeRef>> pairs)
 {
     std::vector<const void*> keys, values;
     for (const auto& [key, value] : pairs) {
         keys.push_back(key);
         values.push_back(value);
     }
-    return __CFOwner<CFDictionaryRef>(
+    return TRVCFOwner<CFDictionaryRef>(
         CFDictionaryCreate(nullptr, keys.data(), values.data(), static_cast<CFIndex>(keys.size()),
                            &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,7 +19,6 @@
 #include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
-#include "CFOwner.h"
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 #include "UtilityClassicWindow/KLDPreferencesController.h"
 #include "WindowTesting.h"
@@ -78,7 +78,7 @@ protected:
 
     bool storedAdvancedMode() const
     {
-        const __CFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("AdvancedMode")));
+        const TRVCFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("AdvancedMode")));
         return stored.get() && CFEqual(stored.get(), kCFBooleanTrue);
     }
 
@@ -103,7 +103,7 @@ TEST_F(PreferencesTest, StoresAndAnnouncesOnlyRealChanges)
     emit preferences.recentField()->editingFinished();
     EXPECT_EQ(preferences.recentSlider()->value(), 20);
     EXPECT_EQ(listener.heard, (std::vector<Heard>{{"NumberOfRecents", 3}, {"NumberOfRecents", 20}}));
-    const __CFOwner<CFPropertyListRef> count(defaults.copyObjectForKey(CFSTR("NumberOfRecents")));
+    const TRVCFOwner<CFPropertyListRef> count(defaults.copyObjectForKey(CFSTR("NumberOfRecents")));
     int stored = 0;
     ASSERT_NE(count.get(), nullptr);
     CFNumberGetValue(static_cast<CFNumberRef>(count.get()), kCFNumberIntType, &stored);
@@ -123,7 +123,7 @@ TEST_F(PreferencesTest, StoresAndAnnouncesOnlyRealChanges)
     PostUserDefaultsDidChange(CFSTR("AdvancedMode"), kCFBooleanTrue);
     EXPECT_TRUE(preferences.advancedCheck()->isChecked());
     const int five = 5;
-    const __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &five));
+    const TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &five));
     PostUserDefaultsDidChange(CFSTR("NumberOfRecents"), number.get());
     EXPECT_TRUE(preferences.advancedCheck()->isChecked());
     EXPECT_EQ(preferences.recentField()->text(), "20");
@@ -148,17 +148,17 @@ TEST_F(PreferencesTest, AGuardedAdvancedModeChangeIsUndoneOnCancel)
     KLDClassicApplication utility(defaults, std::move(environment));
     utility.createWindow();
     KLDUtilityWindowController& window = *utility.windowController();
-    __CFOwner<CFMutableArrayRef> plugins(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> plugins(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (CFStringRef name : {CFSTR("Expert"), CFSTR("Plain")}) {
         const void* keys[] = {CFSTR("Name")};
         const void* values[] = {name};
-        const __CFOwner<CFDictionaryRef> entry(CFDictionaryCreate(
+        const TRVCFOwner<CFDictionaryRef> entry(CFDictionaryCreate(
             nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         CFArrayAppendValue(plugins.get(), entry.get());
     }
     const void* keys[] = {CFSTR("Plugins")};
     const void* values[] = {plugins.get()};
-    const __CFOwner<CFDictionaryRef> description(
+    const TRVCFOwner<CFDictionaryRef> description(
         CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     window.selectPrinter(std::make_unique<test::Device>(), description.get());
     ASSERT_EQ(made.size(), 2u);

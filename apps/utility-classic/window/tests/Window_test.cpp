@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <memory>
@@ -22,7 +23,6 @@
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
 #include "AppKit/BundleResources.h"
-#include "CFOwner.h"
 #include "UtilityClassicWindow/KLDTaskTree.h"
 #include "UtilityClassicWindow/KLDTexturedButton.h"
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"
@@ -56,27 +56,27 @@ protected:
     {
         traits.clear();
         made.clear();
-        __CFOwner<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        TRVCFOwner<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (const auto& [name, t] : plugins) {
             traits[name] = t;
-            __CFOwner<CFStringRef> cfName(
+            TRVCFOwner<CFStringRef> cfName(
                 CFStringCreateWithCString(nullptr, name.toUtf8().constData(), kCFStringEncodingUTF8));
             const void* keys[] = {CFSTR("Name")};
             const void* values[] = {cfName.get()};
-            __CFOwner<CFDictionaryRef> entry(CFDictionaryCreate(
+            TRVCFOwner<CFDictionaryRef> entry(CFDictionaryCreate(
                 nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
             CFArrayAppendValue(list.get(), entry.get());
         }
         // A monitor that only asks whether the printer answers.
         const void* monitorKeys[] = {CFSTR("setupSelector"), CFSTR("reachabilitySelector")};
         const void* monitorValues[] = {CFSTR("doSetupExWithDeviceId"), CFSTR("doCheckWithDeviceId")};
-        __CFOwner<CFDictionaryRef> monitor(CFDictionaryCreate(
+        TRVCFOwner<CFDictionaryRef> monitor(CFDictionaryCreate(
             nullptr, monitorKeys, monitorValues, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         const void* keys[] = {CFSTR("Plugins"), CFSTR("Monitor")};
         const void* values[] = {list.get(), monitor.get()};
-        __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(nullptr, keys, values, withMonitor ? 2 : 1,
-                                                                  &kCFTypeDictionaryKeyCallBacks,
-                                                                  &kCFTypeDictionaryValueCallBacks));
+        TRVCFOwner<CFDictionaryRef> description(CFDictionaryCreate(nullptr, keys, values, withMonitor ? 2 : 1,
+                                                                   &kCFTypeDictionaryKeyCallBacks,
+                                                                   &kCFTypeDictionaryValueCallBacks));
         window.selectPrinter(std::make_unique<test::Device>(), description.get());
     }
 
@@ -169,7 +169,7 @@ TEST_F(WindowTest, ListsTasksByGroupAndSelectsTheStoredTask)
     // The stored task is selected again; one no longer listed gives the first.
     for (const auto& [stored, expected] : std::vector<std::pair<const char*, const char*>>{
              {"OneB", "OneB"}, {"Advanced", "Zero"}, {"NotHere", "Zero"}, {"Gone", "Zero"}}) {
-        const __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, stored, kCFStringEncodingUTF8));
+        const TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, stored, kCFStringEncodingUTF8));
         defaults.setObject(name.get(), CFSTR("lastTask"));
         show({{"Zero", TaskTraits("Zero", 0)},
               {"OneB", TaskTraits("One B", 1)},
@@ -243,7 +243,7 @@ TEST_F(WindowTest, GuardsUnsavedChanges)
     ASSERT_NE(sheet, nullptr);
     appkit::EndSheet(sheet, 1);
     EXPECT_EQ(host.replies, std::vector<bool>{true});
-    const __CFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("lastTask")));
+    const TRVCFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("lastTask")));
     ASSERT_NE(stored.get(), nullptr);
     EXPECT_TRUE(CFEqual(stored.get(), CFSTR("Second")));
 }

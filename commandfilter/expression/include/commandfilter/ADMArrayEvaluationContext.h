@@ -6,7 +6,7 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 class ADMArrayEvaluationContext : public ADMEvaluationContextBase {
  public:
@@ -32,7 +32,7 @@ class ADMArrayEvaluationContext : public ADMEvaluationContextBase {
   ADMValue processSelectorImpl(objc::SEL selector) override;
 
  private:
-  __CFOwner<CFArrayRef> elementsList_;
+  TRVCFOwner<CFArrayRef> elementsList_;
   CFIndex listSize_ = 0;
   CFIndex currentElement_ = 0;
 };

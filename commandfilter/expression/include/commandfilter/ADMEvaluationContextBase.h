@@ -8,9 +8,9 @@
 #include <commandfilter/ADMEvaluationContext.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 class ADMEvaluationContextBase : public ADMEvaluationContext {
@@ -49,8 +49,8 @@ class ADMEvaluationContextBase : public ADMEvaluationContext {
  private:
   ObjectOwner<objc::Object> statusService_;
   const ADMGlobalConfiguration* globalConfiguration_;
-  __CFOwner<CFMutableDictionaryRef> serviceSymbols_;
-  __CFOwner<CFMutableDictionaryRef> commonCache_;
+  TRVCFOwner<CFMutableDictionaryRef> serviceSymbols_;
+  TRVCFOwner<CFMutableDictionaryRef> commonCache_;
   ADMEvaluationErrorRef lastError_;
 };
 

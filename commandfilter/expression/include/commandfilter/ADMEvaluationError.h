@@ -5,8 +5,7 @@
 #define TRV_COMMANDFILTER_ADMEVALUATIONERROR_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -36,7 +35,7 @@ class ADMEvaluationError {
 
  private:
   int32_t category_;
-  __CFOwner<CFStringRef> description_;
+  TRVCFOwner<CFStringRef> description_;
 };
 
 using ADMEvaluationErrorRef = std::shared_ptr<const ADMEvaluationError>;

@@ -7,8 +7,7 @@
 #include <commandfilter/ADMValue.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <memory>
@@ -89,7 +88,7 @@ class ADMEvaluationNamed {
   CFStringRef name() const { return name_.get(); }
 
  private:
-  __CFOwner<CFStringRef> name_;
+  TRVCFOwner<CFStringRef> name_;
 };
 
 class ADMEvaluationString : public ADMEvaluationItemBase {
@@ -102,7 +101,7 @@ class ADMEvaluationString : public ADMEvaluationItemBase {
   void appendDescription(std::string& out) const override;
 
  private:
-  __CFOwner<CFStringRef> string_;
+  TRVCFOwner<CFStringRef> string_;
 };
 
 class ADMEvaluationNumber : public ADMEvaluationItemBase {
@@ -114,7 +113,7 @@ class ADMEvaluationNumber : public ADMEvaluationItemBase {
   void appendDescription(std::string& out) const override;
 
  private:
-  __CFOwner<CFNumberRef> number_;
+  TRVCFOwner<CFNumberRef> number_;
 };
 
 class ADMEvaluationGlobalConstant : public ADMEvaluationItemBase, public ADMEvaluationNamed {
@@ -152,7 +151,7 @@ class ADMEvaluationFeaturePath : public ADMEvaluationItemBase {
   void appendDescription(std::string& out) const override;
 
  private:
-  __CFOwner<CFArrayRef> components_;
+  TRVCFOwner<CFArrayRef> components_;
 };
 
 // Brackets and the empty-argument marker "()": they have no value.

@@ -6,7 +6,7 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 class ADMGlobalConstantsProcessor : public ADMGlobalConstantsSource {
  public:
@@ -21,9 +21,9 @@ class ADMGlobalConstantsProcessor : public ADMGlobalConstantsSource {
   const ADMEvaluationContextBase& context() const { return context_; }
 
  private:
-  __CFOwner<CFDictionaryRef> info_;
+  TRVCFOwner<CFDictionaryRef> info_;
   ADMSingleValueEvaluationContext context_;
-  __CFOwner<CFMutableDictionaryRef> evaluatedConstants_;
+  TRVCFOwner<CFMutableDictionaryRef> evaluatedConstants_;
 };
 
 #endif

@@ -6,7 +6,7 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 class ADMItemsList;
 
@@ -28,7 +28,7 @@ class ADMMacrosEvaluationContext : public ADMEvaluationContextBase {
 
  private:
   ADMEvaluationContextBase& parentContext_;
-  __CFOwner<CFMutableDictionaryRef> arguments_;
+  TRVCFOwner<CFMutableDictionaryRef> arguments_;
 };
 
 #endif

@@ -6,10 +6,9 @@
 #define TRV_COMMANDFILTER_ACOMMANDFILTERENVIRONMENT_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cups/ppd.h>
-
-#include <CFOwner.h>
 
 #include <mutex>
 #include <optional>
@@ -40,8 +39,8 @@ class ACommandFilterEnvironment {
   ACommandFilterEnvironment(const char* printerURI, const char* queueName, std::optional<std::string> commandFilePath);
   ~ACommandFilterEnvironment();
 
-  __CFOwner<CFStringRef> printerURI_;
-  __CFOwner<CFStringRef> queueName_;
+  TRVCFOwner<CFStringRef> printerURI_;
+  TRVCFOwner<CFStringRef> queueName_;
   std::optional<std::string> commandFilePath_;
   std::mutex ppdLock_;
   ppd_file_t* printerPPDFile_ = nullptr;

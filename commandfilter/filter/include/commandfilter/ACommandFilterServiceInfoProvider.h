@@ -8,9 +8,9 @@
 #include <Core/DMServiceInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 class ACommandFilterServiceInfoProvider : public objc::Object, public ADMServiceInfoDelegate {
@@ -35,7 +35,7 @@ class ACommandFilterServiceInfoProvider : public objc::Object, public ADMService
  private:
   void EndWait(ADMServiceInfo* info);
 
-  __CFOwner<CFStringRef> printerURI_;
+  TRVCFOwner<CFStringRef> printerURI_;
   ObjectOwner<ADMServiceInfo> serviceInfo_;
   bool serviceInfoInitialized_ = false;
 };

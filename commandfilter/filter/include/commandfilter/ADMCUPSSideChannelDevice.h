@@ -11,8 +11,7 @@
 #include <Core/DMDevice.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <vector>
@@ -53,8 +52,8 @@ class ADMCUPSSideChannelDevice : public ADMDeviceBase {
   bool increaseDeviceIDStringBuffer();
 
  private:
-  __CFOwner<CFDictionaryRef> connectionProperties_;
-  __CFOwner<CFStringRef> ppdModelName_;
+  TRVCFOwner<CFDictionaryRef> connectionProperties_;
+  TRVCFOwner<CFStringRef> ppdModelName_;
   std::vector<char> deviceIDStringBuffer_;
   double sideChannelRequestTimeout_ = 20.0;
 };

@@ -11,9 +11,9 @@
 #include <Core/DMServiceInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <string>
@@ -30,7 +30,7 @@ class ADMDeviceIDAccessProvider : public objc::Object {
 
  private:
   ObjectOwner<ADMServiceInfo> serviceInfo_;
-  __CFOwner<CFStringRef> deviceID_;
+  TRVCFOwner<CFStringRef> deviceID_;
   bool asked_ = false;
 };
 

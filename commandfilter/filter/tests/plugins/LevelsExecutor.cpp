@@ -12,10 +12,9 @@
 #include <commandfilter/ICommandFilterTemplateEngineFactory.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/AutoreleasePool.h>
 #include <objcruntime/Runtime.h>
-
-#include <CFOwner.h>
 
 #include <string>
 
@@ -40,8 +39,8 @@ OBJC_REGISTER_CLASS(
 
 CFDictionaryRef CopyResource(const char* name) {
   CFBundleRef bundle = objc::objc_bundleForClass(objc::objc_getClass("ATestLevelsExecutor"));
-  __CFOwner<CFURLRef> url(CFBundleCopyBundleURL(bundle));
-  __CFOwner<CFStringRef> folder(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
+  TRVCFOwner<CFURLRef> url(CFBundleCopyBundleURL(bundle));
+  TRVCFOwner<CFStringRef> folder(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
   char path[4096];
   if (!folder || !CFStringGetCString(folder, path, sizeof path, kCFStringEncodingUTF8)) return nullptr;
   std::string error;
@@ -57,7 +56,7 @@ class ATestLevelsStatusService : public objc::Object {
   }
   objc::Object* valueForFeature(objc::Object* feature) {
     const void* component = ADMBoxedValue::valueOf(feature).object();
-    __CFOwner<CFArrayRef> path(CFArrayCreate(nullptr, &component, component ? 1 : 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFArrayRef> path(CFArrayCreate(nullptr, &component, component ? 1 : 0, &kCFTypeArrayCallBacks));
     CFStringRef error = nullptr;
     ADMValue value = fixture->valueForFeaturePathComponents(path, &error);
     if (error) CFRelease(error);
@@ -80,7 +79,7 @@ OBJC_REGISTER_CLASS(kATestLevelsStatusService,
 // Its factory: the service for any resolved printer (autoreleased).
 objc::Object* StatusServiceForDMFServiceInfo(objc::Object*, objc::SEL, objc::Object* serviceInfo) {
   if (!serviceInfo) return nullptr;
-  __CFOwner<CFDictionaryRef> printer(CopyResource("levels-printer.plist"));
+  TRVCFOwner<CFDictionaryRef> printer(CopyResource("levels-printer.plist"));
   auto* service = static_cast<ATestLevelsStatusService*>(objc::class_createInstance(kATestLevelsStatusService));
   service->fixture = ADMFixtureStatusService::newService(printer);
   return objc::Autorelease(service);
@@ -106,7 +105,7 @@ std::string CommaList(const ADMValue& value) {
   if (!value.isArray()) return list;
   auto array = static_cast<CFArrayRef>(value.object());
   for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-    __CFOwner<CFStringRef> text(
+    TRVCFOwner<CFStringRef> text(
         CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), CFArrayGetValueAtIndex(array, i)));
     char buffer[256];
     if (!text || !CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8)) continue;
@@ -122,7 +121,7 @@ void* ExecuteCommand(objc::Object* self, objc::SEL, void* command) {
                                 const_cast<void*>(static_cast<const void*>(CFSTR("TemplateEngineFactory")))));
   if (!factory)
     return const_cast<void*>(static_cast<const void*>(CFStringCreateCopy(nullptr, CFSTR("ReportLevels: no engine"))));
-  __CFOwner<CFDictionaryRef> templ(CopyResource("levels-template.plist"));
+  TRVCFOwner<CFDictionaryRef> templ(CopyResource("levels-template.plist"));
   ICommandFilterTemplateEngine* engine = factory->templateEngineForTemplate(templ, nullptr);
   if (CFStringCompare(static_cast<CFStringRef>(command), CFSTR("ReportMarkers"), kCFCompareCaseInsensitive) == 0) {
     const std::string names = engine ? CommaList(engine->templateValueForKey(CFSTR("MarkerNames"))) : "";

@@ -10,7 +10,7 @@
 #include <commandfilter/ADMEvaluationContext.h>
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <memory>
@@ -37,7 +37,7 @@ class ADMFixtureConfiguration : public ADMStatusServiceCreator {
   ADMGlobalConstantsProcessor& constants() { return *constants_; }
 
  private:
-  __CFOwner<CFDictionaryRef> fixture_;
+  TRVCFOwner<CFDictionaryRef> fixture_;
   std::map<std::string, ADMValue> services_;
   std::unique_ptr<ADMGlobalConstantsProcessor> constants_;
   ADMGlobalConfiguration configuration_;

@@ -11,7 +11,7 @@
 
 #include <commandfilter/ADMStatusService.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <string>
@@ -37,7 +37,7 @@ class ADMFixtureStatusService : public ADMStatusService {
 
  private:
   ADMValue entry(CFStringRef key) const;
-  __CFOwner<CFDictionaryRef> data_;
+  TRVCFOwner<CFDictionaryRef> data_;
   std::string modelName_;
 };
 

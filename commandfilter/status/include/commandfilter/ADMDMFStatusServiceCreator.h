@@ -10,7 +10,7 @@
 
 #include <Core/DMServiceInfo.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <memory>
 
@@ -35,7 +35,7 @@ class ADMDMFStatusServiceCreator : public ADMStatusServiceCreatorBase {
 
  private:
   explicit ADMDMFStatusServiceCreator(ADMServiceInfo* serviceInfo);
-  __CFOwner<CFStringRef> printerURI_;
+  TRVCFOwner<CFStringRef> printerURI_;
 };
 
 #endif

@@ -9,7 +9,7 @@
 
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <map>
@@ -46,7 +46,7 @@ class ADMStatusServiceCreatorBase : public ADMStatusServiceCreator {
   ObjectOwner<objc::Object> serviceInfo_;
   // A null entry stands for a name that gave no service.
   std::map<std::string, ADMValue> statusServices_;
-  std::map<std::string, __CFOwner<CFMutableDictionaryRef>> userInfos_;
+  std::map<std::string, TRVCFOwner<CFMutableDictionaryRef>> userInfos_;
 };
 
 #endif

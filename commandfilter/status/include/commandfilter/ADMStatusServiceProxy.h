@@ -10,7 +10,7 @@
 #include <commandfilter/ADMStatusService.h>
 #include <commandfilter/ADMStatusServiceCreatorBase.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 class ADMStatusServiceProxy : public ADMStatusService, public ADMOperationForwarder {
  public:
@@ -36,7 +36,7 @@ class ADMStatusServiceProxy : public ADMStatusService, public ADMOperationForwar
 
  private:
   ADMStatusServiceCreatorBase* serviceCreator_ = nullptr;
-  __CFOwner<CFStringRef> serviceName_;
+  TRVCFOwner<CFStringRef> serviceName_;
 };
 
 #endif

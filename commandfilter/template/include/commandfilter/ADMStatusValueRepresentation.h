@@ -8,7 +8,7 @@
 #include <commandfilter/ADMEvaluationContextBase.h>
 #include <commandfilter/ADMEvaluationProcessor.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <memory>
@@ -37,9 +37,9 @@ class ADMStatusValueRepresentation {
   ADMValue evaluate(CFStringRef text);
 
   std::unique_ptr<ADMEvaluationContextBase> context_;
-  __CFOwner<CFTypeRef> valueInfo_;
-  __CFOwner<CFStringRef> filterExpression_;
-  __CFOwner<CFStringRef> rangeExpression_;
+  TRVCFOwner<CFTypeRef> valueInfo_;
+  TRVCFOwner<CFStringRef> filterExpression_;
+  TRVCFOwner<CFStringRef> rangeExpression_;
   bool doNotReturnEmptyArray_ = false;
   std::map<std::string, std::unique_ptr<ADMEvaluationProcessor>> evaluationProcessorsCache_;
 };

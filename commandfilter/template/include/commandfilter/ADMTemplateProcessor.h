@@ -9,7 +9,7 @@
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 #include <commandfilter/ADMStatusValueRepresentation.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <memory>
@@ -60,10 +60,10 @@ class ADMTemplateProcessor {
   ADMTemplateProcessor(ADMStatusServiceCreator* serviceCreator, CFDictionaryRef configurationTemplate,
                        CFDictionaryRef inputParameters);
 
-  __CFOwner<CFDictionaryRef> template_;
-  __CFOwner<CFDictionaryRef> valuesTemplate_;
+  TRVCFOwner<CFDictionaryRef> template_;
+  TRVCFOwner<CFDictionaryRef> valuesTemplate_;
   ADMStatusServiceCreator* serviceCreator_;
-  __CFOwner<CFDictionaryRef> inputParameters_;
+  TRVCFOwner<CFDictionaryRef> inputParameters_;
   // A null representation stands for one that could not be made.
   std::map<std::string, std::unique_ptr<ADMStatusValueRepresentation>> valueRepresentations_;
   std::map<std::string, ADMValue> templateValuesCache_;

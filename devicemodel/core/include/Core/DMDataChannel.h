@@ -10,9 +10,9 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>
@@ -116,13 +116,13 @@ class DM_EXPORT ADMGenericDataChannel : public ADMDataChannel {
   std::atomic<uint16_t> _maxWritePacketSize{0};
   ObjectOwner<ADMServiceInfo> _serviceInfo;
   std::atomic<ADMDataChannelClientDelegate*> _delegate{nullptr};
-  __CFOwner<CFRunLoopRef> _runLoop;
-  __CFOwner<CFMutableSetRef> _modes;
+  TRVCFOwner<CFRunLoopRef> _runLoop;
+  TRVCFOwner<CFMutableSetRef> _modes;
   std::atomic<int> _state{kDMDataChannelIdle};
-  __CFOwner<CFDictionaryRef> _lastError;
-  __CFOwner<CFRunLoopSourceRef> _notificationPort;
+  TRVCFOwner<CFDictionaryRef> _lastError;
+  TRVCFOwner<CFRunLoopSourceRef> _notificationPort;
   std::atomic<bool> _continueAsynchronOperation{true};
-  __CFOwner<CFStringRef> _name;
+  TRVCFOwner<CFStringRef> _name;
   std::recursive_mutex _lock;
   std::mutex _fieldGuard;  // _lastError, _runLoop and _modes as other threads read them
 };

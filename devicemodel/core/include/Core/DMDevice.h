@@ -9,10 +9,10 @@
 #include <Core/DMModelInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DeviceID/DMDeviceID.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 class IDMDevice;
@@ -68,13 +68,13 @@ class DM_EXPORT ADMDeviceBase : public objc::Object, public IDMDevice {
   CFDictionaryRef newParametersFromDeviceID(CFArrayRef asked);
 
  private:
-  CFStringRef Field(__CFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey);
+  CFStringRef Field(TRVCFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey);
   ObjectOwner<ADMModelInfoImp> _modelInfo;
-  __CFOwner<CFStringRef> _deviceID;
-  __CFOwner<CFStringRef> _name;
-  __CFOwner<CFStringRef> _vendor;
-  __CFOwner<CFStringRef> _model;
-  __CFOwner<CFStringRef> _serialNumber;
+  TRVCFOwner<CFStringRef> _deviceID;
+  TRVCFOwner<CFStringRef> _name;
+  TRVCFOwner<CFStringRef> _vendor;
+  TRVCFOwner<CFStringRef> _model;
+  TRVCFOwner<CFStringRef> _serialNumber;
 };
 
 #endif

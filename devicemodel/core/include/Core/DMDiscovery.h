@@ -10,9 +10,9 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>
@@ -145,18 +145,18 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   bool isAcceptedByFilter(ADMServiceInfo* service);
 
   std::atomic<bool> _isStarted{false};
-  __CFOwner<CFMutableSetRef> _runLoopModes;
-  __CFOwner<CFRunLoopRef> _runLoop;
-  __CFOwner<CFRunLoopSourceRef> _stubPort;
+  TRVCFOwner<CFMutableSetRef> _runLoopModes;
+  TRVCFOwner<CFRunLoopRef> _runLoop;
+  TRVCFOwner<CFRunLoopSourceRef> _stubPort;
   ADMDiscoveryDelegate* _delegate = nullptr;
   ObjectOwner<ADMDiscoveryFilter> _filter;
-  __CFOwner<CFMutableSetRef> _channelNames;
+  TRVCFOwner<CFMutableSetRef> _channelNames;
   // Connection type -> channel name -> running session.
   std::map<std::string, std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>>> _discoverySessions;
   // The services found (equal ones once); only while synchronous.
   std::vector<ObjectOwner<ADMServiceInfo>>* _services = nullptr;
   CFAbsoluteTime _lastServiceComeDate = 0;
-  __CFOwner<CFMutableDictionaryRef> _connectionParameters;
+  TRVCFOwner<CFMutableDictionaryRef> _connectionParameters;
   std::recursive_mutex _lock;
   std::mutex _serviceLock;
   std::mutex _conditionLock;

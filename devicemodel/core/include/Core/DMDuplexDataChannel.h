@@ -12,9 +12,9 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>
@@ -123,12 +123,12 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   bool ReadInto(CFMutableDataRef data, uint32_t length, uint32_t flags, double seconds, CFDictionaryRef* error);
   void Refuse(int code, int state);
   ObjectOwner<ADMServiceInfo> _serviceInfo;
-  __CFOwner<CFStringRef> _name;
-  __CFOwner<CFRunLoopRef> _runLoop;
-  __CFOwner<CFMutableSetRef> _modes;
-  __CFOwner<CFRunLoopSourceRef> _notificationPort;
+  TRVCFOwner<CFStringRef> _name;
+  TRVCFOwner<CFRunLoopRef> _runLoop;
+  TRVCFOwner<CFMutableSetRef> _modes;
+  TRVCFOwner<CFRunLoopSourceRef> _notificationPort;
   ObjectOwner<ADMPOSIXMutex> _lock;
-  __CFOwner<CFDataRef> _writeData;
+  TRVCFOwner<CFDataRef> _writeData;
   std::atomic<ADMDataChannelDelegate*> _delegate{nullptr};
   std::atomic<bool> _shouldClose{false};
 };

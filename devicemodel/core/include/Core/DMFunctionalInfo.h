@@ -8,9 +8,9 @@
 #include <Core/DMInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <map>
@@ -93,7 +93,7 @@ class DM_EXPORT ADMFunctionalInfo : public objc::Object {
  private:
   ADMFunctionalInfo(ADMInfo* info, CFStringRef connectionType);
   ADMCommunicationInfo* cachedCommunicationInfo(CFStringRef service);
-  __CFOwner<CFStringRef> _connectionType;
+  TRVCFOwner<CFStringRef> _connectionType;
   ObjectOwner<ADMInfo> _info;
   bool _listBuilt = false;
   std::vector<ADMCommunicationInfo*> _communicationInfoList;

@@ -8,9 +8,8 @@
 #include <Core/DMExport.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
-
-#include <CFOwner.h>
 
 #include <mutex>
 #include <vector>
@@ -67,8 +66,8 @@ class DM_EXPORT ADMPlistInfoElement : public ADMInfo {
 
  private:
   unsigned _flags = 0;
-  __CFOwner<CFStringRef> _name;
-  __CFOwner<CFTypeRef> _info;
+  TRVCFOwner<CFStringRef> _name;
+  TRVCFOwner<CFTypeRef> _info;
 };
 
 #endif

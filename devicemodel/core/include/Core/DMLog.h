@@ -15,9 +15,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
-
-#include <CFOwner.h>
 
 #include <cstdarg>
 #include <map>
@@ -98,7 +97,7 @@ class DM_EXPORT ADMObjectCache : public objc::Object {
  private:
   objc::Object* _delegate = nullptr;
   std::recursive_mutex _lock;
-  std::map<std::string, std::pair<__CFOwner<CFTypeRef>, double>> _container;
+  std::map<std::string, std::pair<TRVCFOwner<CFTypeRef>, double>> _container;
 };
 
 #endif

@@ -9,9 +9,9 @@
 #include <Core/DMInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <map>
@@ -73,10 +73,10 @@ class DM_EXPORT ADMModelInfoImp : public objc::Object {
 
  private:
   CFStringRef copyInformation(CFStringRef key);
-  __CFOwner<CFStringRef> _modelName;
+  TRVCFOwner<CFStringRef> _modelName;
   std::map<std::string, ObjectOwner<ADMInfo>> _modelInfoCache;
   std::map<std::string, std::map<std::string, ObjectOwner<ADMFunctionalInfo>>> _functionalInfoCache;
-  __CFOwner<CFMutableArrayRef> _values;  // values handed out, kept while the object lives
+  TRVCFOwner<CFMutableArrayRef> _values;  // values handed out, kept while the object lives
   ObjectOwner<ADMInfo> _information;
   bool _informationRead = false;
   std::recursive_mutex _lock;

@@ -9,9 +9,9 @@
 #include <Core/DMThreads.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <mutex>
@@ -81,9 +81,9 @@ class DM_EXPORT ADMServiceDiscoveryBase : public objc::Object, public IDMService
  private:
   IDMServiceDiscoveryDelegate* _delegate = nullptr;
   ObjectOwner<ADMDiscoveryProvider> _discovery;
-  __CFOwner<CFStringRef> _serviceName;
-  __CFOwner<CFStringRef> _connectionType;
-  __CFOwner<CFArrayRef> _resolveParameters;
+  TRVCFOwner<CFStringRef> _serviceName;
+  TRVCFOwner<CFStringRef> _connectionType;
+  TRVCFOwner<CFArrayRef> _resolveParameters;
   std::recursive_mutex _lock;
 };
 
@@ -110,8 +110,8 @@ class DM_EXPORT ADMDiscoveryProvider : public objc::Object {
 
  private:
   ADMServiceDiscoveryBase* _parent = nullptr;
-  __CFOwner<CFStringRef> _service;
-  __CFOwner<CFDictionaryRef> _parameters;
+  TRVCFOwner<CFStringRef> _service;
+  TRVCFOwner<CFDictionaryRef> _parameters;
 };
 
 #endif

@@ -11,10 +11,10 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/ClassCache.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>
@@ -89,15 +89,15 @@ class DM_EXPORT ADMBaseServiceResolver : public objc::Object, public IDMLock {
  private:
   std::recursive_mutex _lock;
   ADMServiceResolverDelegate* _delegate = nullptr;
-  __CFOwner<CFRunLoopRef> _runLoop;
-  __CFOwner<CFSetRef> _modes;
-  __CFOwner<CFDictionaryRef> _resolvedInfo;
+  TRVCFOwner<CFRunLoopRef> _runLoop;
+  TRVCFOwner<CFSetRef> _modes;
+  TRVCFOwner<CFDictionaryRef> _resolvedInfo;
   ObjectOwner<ADMDeviceBase> _device;
-  __CFOwner<CFDictionaryRef> _lastError;
+  TRVCFOwner<CFDictionaryRef> _lastError;
   bool _isResolving = false;
   double _timeout = 0;
-  __CFOwner<CFArrayRef> _parameters;
-  __CFOwner<CFRunLoopTimerRef> _timer;
+  TRVCFOwner<CFArrayRef> _parameters;
+  TRVCFOwner<CFRunLoopTimerRef> _timer;
 };
 
 // A resolution on a detached worker thread: one attempt (findService), and

@@ -15,9 +15,8 @@
 #include <Core/DMExport.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
-
-#include <CFOwner.h>
 
 extern "C" {
 // Service-info property keys.
@@ -93,8 +92,8 @@ class DM_EXPORT ADMServiceURIParser : public objc::Object {
   bool _parseLegacyQVWendrel();
   bool _parseBluetooth();
   void _parseQuery(const char* query, CFMutableDictionaryRef container);
-  __CFOwner<CFMutableDictionaryRef> _components;
-  __CFOwner<CFStringRef> _uri;
+  TRVCFOwner<CFMutableDictionaryRef> _components;
+  TRVCFOwner<CFStringRef> _uri;
 };
 
 class DM_EXPORT ADMServiceURIGenerator : public objc::Object {

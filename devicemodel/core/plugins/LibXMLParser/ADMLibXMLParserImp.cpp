@@ -9,8 +9,8 @@
 #include "xml/ADMXMLNodeImp.h"
 
 #include <CoreFoundation/CFXMLParser.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <CFStringText.h>
 #include <ObjectOwner.h>
 
@@ -37,9 +37,9 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
       const std::size_t slash = text.find('/', start);
       const std::string component = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       if (component.empty()) return {};
-      __CFOwner<CFStringRef> name(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
-                                                          static_cast<CFIndex>(component.size()), kCFStringEncodingUTF8,
-                                                          false));
+      TRVCFOwner<CFStringRef> name(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
+                                                           static_cast<CFIndex>(component.size()),
+                                                           kCFStringEncodingUTF8, false));
       if (!name) return {};
       std::vector<ADMXMLElementImp*> next;
       for (ADMXMLElementImp* element : current) {
@@ -102,9 +102,9 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
       }
     }
     if (!made) made = CFDictionaryCreateMutableCopy(nullptr, 0, attributes);
-    __CFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(plain.data()),
-                                                             static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
-                                                             false));
+    TRVCFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(plain.data()),
+                                                              static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
+                                                              false));
     if (unescaped) CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
   }
   return made;
@@ -126,7 +126,7 @@ void* CreateStructure(CFXMLParserRef, CFXMLNodeRef node, void* info) {
       auto* element = new ADMLibXMLElementImp(CFXMLNodeGetString(node));
       const auto* elementInfo = static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(node));
       if (elementInfo && elementInfo->attributes && CFDictionaryGetCount(elementInfo->attributes) > 0) {
-        __CFOwner<CFDictionaryRef> unescaped(NewUnescapedAttributes(elementInfo->attributes));
+        TRVCFOwner<CFDictionaryRef> unescaped(NewUnescapedAttributes(elementInfo->attributes));
         element->setAttributes(unescaped ? unescaped.get() : elementInfo->attributes);
       }
       made = element;
@@ -164,8 +164,8 @@ class ADMLibXMLParserImp : public ADMXMLParser {
     Build build;
     CFXMLParserCallBacks callBacks{0, CreateStructure, AddChild, EndStructure, nullptr, nullptr};
     CFXMLParserContext context{0, &build, nullptr, nullptr, nullptr};
-    __CFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
-                                                       kCFXMLNodeCurrentVersion, &callBacks, &context));
+    TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
+                                                        kCFXMLNodeCurrentVersion, &callBacks, &context));
     ADMXMLElementImp* root = nullptr;
     if (!parser) {
       if (errorDescription) *errorDescription = Text(CFSTR("Cannot read the XML document"));
@@ -183,7 +183,7 @@ class ADMLibXMLParserImp : public ADMXMLParser {
       }
       if (!root && errorDescription) *errorDescription = Text(CFSTR("XML document without an element"));
     }
-    parser = __CFOwner<CFXMLParserRef>();
+    parser = TRVCFOwner<CFXMLParserRef>();
     build.made.clear();
     return root;
   }
@@ -195,7 +195,7 @@ class ADMLibXMLParserImp : public ADMXMLParser {
       if (errorDescription) *errorDescription = Text(CFSTR("No data"));
       return nullptr;
     }
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
     return newRootFromData(data, errorDescription);
   }

@@ -47,10 +47,10 @@ ADMChannelFactoryImp::~ADMChannelFactoryImp() = default;
 CFSetRef ADMChannelFactoryImp::channelNames() {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   if (!_channelNames) {
-    __CFOwner<CFArrayRef> names(copySupportedChannelNames());
+    TRVCFOwner<CFArrayRef> names(copySupportedChannelNames());
     std::vector<const void*> values(static_cast<std::size_t>(CFArrayGetCount(names)));
     CFArrayGetValues(names, CFRangeMake(0, CFArrayGetCount(names)), values.data());
-    _channelNames = __CFOwner<CFSetRef>(
+    _channelNames = TRVCFOwner<CFSetRef>(
         CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks));
   }
   return _channelNames;
@@ -58,7 +58,7 @@ CFSetRef ADMChannelFactoryImp::channelNames() {
 
 void ADMChannelFactoryImp::setChannelNames(CFSetRef names) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
-  _channelNames = __CFOwner<CFSetRef>(names ? CFSetCreateCopy(nullptr, names) : nullptr);
+  _channelNames = TRVCFOwner<CFSetRef>(names ? CFSetCreateCopy(nullptr, names) : nullptr);
 }
 
 CFArrayRef ADMChannelFactoryImp::copyChannelNamesToDiscover() {
@@ -73,7 +73,7 @@ void ADMChannelFactoryImp::resetChannelNamesToDiscover(CFArrayRef names) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   std::vector<const void*> values(names ? static_cast<std::size_t>(CFArrayGetCount(names)) : 0);
   if (names) CFArrayGetValues(names, CFRangeMake(0, CFArrayGetCount(names)), values.data());
-  __CFOwner<CFSetRef> chosen(
+  TRVCFOwner<CFSetRef> chosen(
       CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks));
   if (!CFEqual(chosen, channelNames())) {
     // None: the default names again, on the next use.
@@ -124,8 +124,8 @@ void ADMChannelFactoryImp::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef m
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   if (runLoop && mode) {
     if (runLoop != _runLoop) {
-      _runLoop = __CFOwner<CFRunLoopRef>(static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))));
-      _modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
+      _runLoop = TRVCFOwner<CFRunLoopRef>(static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))));
+      _modes = TRVCFOwner<CFMutableSetRef>(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
     }
     CFSetAddValue(_modes, mode);
   }
@@ -151,8 +151,8 @@ CFSetRef ADMChannelFactoryImp::runLoopModes() {
 void ADMChannelFactoryImp::setRunLoopModes(CFRunLoopRef runLoop, CFSetRef modes) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   _runLoop =
-      __CFOwner<CFRunLoopRef>(runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))) : nullptr);
-  _modes = __CFOwner<CFMutableSetRef>(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
+      TRVCFOwner<CFRunLoopRef>(runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))) : nullptr);
+  _modes = TRVCFOwner<CFMutableSetRef>(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
 }
 
 ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceInfo(ADMServiceInfo* info,
@@ -164,7 +164,7 @@ ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceI
   } else if (CFStringRef type = info->connectionType()) {
     const void* key = kDMServiceConnectionType;
     const void* value = type;
-    __CFOwner<CFDictionaryRef> matching(
+    TRVCFOwner<CFDictionaryRef> matching(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     cls = ADMPlugInManager::sharedManager()->implementorForProtocol(DuplexProtocol(), matching);
   }

@@ -6,7 +6,7 @@
 
 #include <Core/DMDataChannelFactory.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 class DM_EXPORT ADMChannelFactoryImp : public ADMDataChannelFactory {
  public:
@@ -45,9 +45,9 @@ class DM_EXPORT ADMChannelFactoryImp : public ADMDataChannelFactory {
   ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfo* info, CFStringRef name) override;
 
  private:
-  __CFOwner<CFSetRef> _channelNames;
-  __CFOwner<CFRunLoopRef> _runLoop;
-  __CFOwner<CFMutableSetRef> _modes;
+  TRVCFOwner<CFSetRef> _channelNames;
+  TRVCFOwner<CFRunLoopRef> _runLoop;
+  TRVCFOwner<CFMutableSetRef> _modes;
 };
 
 #endif

@@ -8,7 +8,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <cstdlib>
@@ -26,7 +26,7 @@ OBJC_REGISTER_CLASS(kADMConnectionProvider, {"ADMConnectionProvider",
 
 void Lacks(const char* operation) {
   if (DMIsLoggingEnabled()) {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, operation, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, operation, kCFStringEncodingUTF8));
     DMFLog(CFSTR("errors"), CFSTR("DataChannel: the connection provider does not implement %@"), name.get());
   }
 }

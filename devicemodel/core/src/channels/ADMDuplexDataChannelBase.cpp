@@ -8,7 +8,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "support/DMSetValues.h"
@@ -34,19 +34,19 @@ OBJC_REGISTER_CLASS(
 CFDictionaryRef NewChannelError(int code, int state, const uint32_t* processed = nullptr) {
   CFMutableDictionaryRef error =
       CFDictionaryCreateMutable(nullptr, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFDictionarySetValue(error, kDMErrorCode, __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &code)));
+  CFDictionarySetValue(error, kDMErrorCode, TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &code)));
   CFDictionarySetValue(error, kDMDataChannelState,
-                       __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &state)));
+                       TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &state)));
   if (processed) {
     const long long count = *processed;
     CFDictionarySetValue(error, kDMDataChannelProcessedDataLength,
-                         __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &count)));
+                         TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &count)));
   }
   return error;
 }
 
 void Give(CFDictionaryRef* out, CFDictionaryRef made) {
-  __CFOwner<CFDictionaryRef> error(made);
+  TRVCFOwner<CFDictionaryRef> error(made);
   if (out) *out = error.release();  // a new error for the caller's out parameter: the caller owns it
 }
 
@@ -73,7 +73,7 @@ ADMDuplexDataChannelBase::~ADMDuplexDataChannelBase() {
 bool ADMDuplexDataChannelBase::initWithServiceInfo(ADMServiceInfo* info, CFStringRef channelName) {
   if (!info || !channelName || _serviceInfo) return false;
   _serviceInfo = ObjectOwner<ADMServiceInfo>::Retained(info);
-  _name = __CFOwner<CFStringRef>::Retained(channelName);
+  _name = TRVCFOwner<CFStringRef>::Retained(channelName);
   CFRunLoopSourceContext context = {};
   _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
   _lock.reset(ADMPOSIXMutex::newRecursiveMutex());
@@ -198,7 +198,7 @@ void ADMDuplexDataChannelBase::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringR
       }
     }
     CFSetRemoveAllValues(_modes);
-    _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
+    _runLoop = TRVCFOwner<CFRunLoopRef>::Retained(runLoop);
   }
   if (!CFSetContainsValue(_modes, mode)) {
     CFRunLoopAddSource(_runLoop, _notificationPort, mode);
@@ -220,8 +220,8 @@ void ADMDuplexDataChannelBase::removeFromRunLoop(CFRunLoopRef runLoop, CFStringR
 void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
   if (!_delegate) return;
   _lock->lock();
-  auto loop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
-  __CFOwner<CFSetRef> modes(_modes ? CFSetCreateCopy(nullptr, _modes) : nullptr);
+  auto loop = TRVCFOwner<CFRunLoopRef>::Retained(_runLoop);
+  TRVCFOwner<CFSetRef> modes(_modes ? CFSetCreateCopy(nullptr, _modes) : nullptr);
   _lock->unlock();
   if (!loop) {
     deliver(kind, argument);
@@ -230,7 +230,7 @@ void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
   // With a run loop but no mode left the delivery is lost.
   dmcore::PerformInModes(loop, modes, 0,
                          [channel = ObjectOwner<ADMDuplexDataChannelBase>::Retained(this), kind,
-                          held = __CFOwner<CFTypeRef>::Retained(argument)] { channel->deliver(kind, held); });
+                          held = TRVCFOwner<CFTypeRef>::Retained(argument)] { channel->deliver(kind, held); });
 }
 
 void ADMDuplexDataChannelBase::deliver(Call kind, CFTypeRef argument) {
@@ -259,7 +259,7 @@ void ADMDuplexDataChannelBase::deliver(Call kind, CFTypeRef argument) {
 }
 
 void ADMDuplexDataChannelBase::Refuse(int code, int state) {
-  __CFOwner<CFDictionaryRef> error(NewChannelError(code, state));
+  TRVCFOwner<CFDictionaryRef> error(NewChannelError(code, state));
   if (ADMDataChannelDelegate* target = _delegate) target->dataChannelDidFailWithError(this, error);
 }
 
@@ -345,7 +345,7 @@ bool ADMDuplexDataChannelBase::scheduleWriteData(CFDataRef data, double seconds)
   }
   _lock->lock();
   // Kept before the start: a write that ends at once finds it to let go.
-  __CFOwner<CFDataRef> previous = std::exchange(_writeData, __CFOwner<CFDataRef>::Retained(data));
+  TRVCFOwner<CFDataRef> previous = std::exchange(_writeData, TRVCFOwner<CFDataRef>::Retained(data));
   const int16_t status = _provider->writeAsyncData(CFDataGetBytePtr(data), static_cast<uint32_t>(CFDataGetLength(data)),
                                                    DMDataChannelMicroseconds(seconds));
   if (status != 0) {
@@ -391,13 +391,13 @@ bool ADMDuplexDataChannelBase::scheduleReadDataWithTimeout(double seconds) {
 // Provider callbacks.
 
 void ADMDuplexDataChannelBase::readDataOfSize(const void* bytes, uint32_t count) {
-  invokeDelegate(kDidRead, __CFOwner<CFDataRef>(
+  invokeDelegate(kDidRead, TRVCFOwner<CFDataRef>(
                                CFDataCreate(nullptr, static_cast<const UInt8*>(bytes), static_cast<CFIndex>(count))));
 }
 
 void ADMDuplexDataChannelBase::writeDataOfSize(uint32_t count) {
   const long long value = count;
-  invokeDelegate(kDidWrite, __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value)));
+  invokeDelegate(kDidWrite, TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value)));
 }
 
 void ADMDuplexDataChannelBase::readDataFinished(int16_t status) {
@@ -405,16 +405,16 @@ void ADMDuplexDataChannelBase::readDataFinished(int16_t status) {
     invokeDelegate(kDidFinishRead, nullptr);
     return;
   }
-  invokeDelegate(kDidFail, __CFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelRead)));
+  invokeDelegate(kDidFail, TRVCFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelRead)));
 }
 
 void ADMDuplexDataChannelBase::writeDataFinished(int16_t status) {
   if (status == 0) {
     invokeDelegate(kDidFinishWrite, nullptr);
   } else {
-    invokeDelegate(kDidFail, __CFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelWrite)));
+    invokeDelegate(kDidFail, TRVCFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelWrite)));
   }
   _lock->lock();
-  __CFOwner<CFDataRef> finished = std::move(_writeData);
+  TRVCFOwner<CFDataRef> finished = std::move(_writeData);
   _lock->unlock();
 }

@@ -11,7 +11,7 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "support/DMSetValues.h"
@@ -32,7 +32,7 @@ OBJC_REGISTER_CLASS(
 constexpr CFIndex kReadBlock = 65536;
 
 CFDictionaryRef NewCodeError(int code) {
-  __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
+  TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
   const void* keys[] = {kDMErrorCode};
   const void* values[] = {number.get()};
   return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -92,7 +92,7 @@ bool ADMGenericDataChannel::initWithServiceInfo(ADMServiceInfo* info, CFStringRe
 
 CFStringRef ADMGenericDataChannel::name() { return _name ? _name.get() : kDMPrintChannelName; }
 
-void ADMGenericDataChannel::setName(CFStringRef name) { _name = __CFOwner<CFStringRef>::Retained(name); }
+void ADMGenericDataChannel::setName(CFStringRef name) { _name = TRVCFOwner<CFStringRef>::Retained(name); }
 
 CFDictionaryRef ADMGenericDataChannel::lastError() {
   std::lock_guard<std::mutex> guard(_fieldGuard);
@@ -100,7 +100,7 @@ CFDictionaryRef ADMGenericDataChannel::lastError() {
 }
 
 void ADMGenericDataChannel::setLastError(CFDictionaryRef error) {
-  auto held = __CFOwner<CFDictionaryRef>::Retained(error);
+  auto held = TRVCFOwner<CFDictionaryRef>::Retained(error);
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
     std::swap(_lastError, held);
@@ -113,7 +113,7 @@ void ADMGenericDataChannel::Log(CFStringRef level, CFStringRef format) {
 }
 
 void ADMGenericDataChannel::ReportError(int code) {
-  __CFOwner<CFDictionaryRef> error(NewCodeError(code));
+  TRVCFOwner<CFDictionaryRef> error(NewCodeError(code));
   setLastError(error);
   if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidReceiveError(this, error);
 }
@@ -133,7 +133,7 @@ void ADMGenericDataChannel::setRunLoop(CFRunLoopRef runLoop, CFSetRef modes) {
     }
   }
   if (!modes) return;  // the run loop and modes stay recorded
-  _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
+  _runLoop = TRVCFOwner<CFRunLoopRef>::Retained(runLoop);
   _modes.reset(CFSetCreateMutableCopy(nullptr, 0, modes));
   if (_runLoop) {
     for (const void* mode : dmcore::SetValues(_modes)) {
@@ -146,13 +146,13 @@ void ADMGenericDataChannel::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef 
   if (!mode) return;
   std::unique_lock<std::recursive_mutex> guard(_lock, std::try_to_lock);
   if (!guard.owns_lock()) return;
-  __CFOwner<CFMutableSetRef> modes;
+  TRVCFOwner<CFMutableSetRef> modes;
   CFRunLoopRef recorded = runLoop ? this->runLoop() : nullptr;
   if (runLoop && runLoop == recorded) {
     std::lock_guard<std::mutex> fields(_fieldGuard);
-    modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutableCopy(nullptr, 0, _modes));
+    modes = TRVCFOwner<CFMutableSetRef>(CFSetCreateMutableCopy(nullptr, 0, _modes));
   } else {
-    modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
+    modes = TRVCFOwner<CFMutableSetRef>(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   }
   if (runLoop) CFSetAddValue(modes, mode);
   setRunLoop(runLoop, modes);
@@ -161,26 +161,26 @@ void ADMGenericDataChannel::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef 
 void ADMGenericDataChannel::removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode) {
   std::unique_lock<std::recursive_mutex> guard(_lock, std::try_to_lock);
   if (!guard.owns_lock() || !mode || !runLoop || runLoop != this->runLoop()) return;
-  __CFOwner<CFMutableSetRef> modes;
+  TRVCFOwner<CFMutableSetRef> modes;
   {
     std::lock_guard<std::mutex> fields(_fieldGuard);
-    modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutableCopy(nullptr, 0, _modes));
+    modes = TRVCFOwner<CFMutableSetRef>(CFSetCreateMutableCopy(nullptr, 0, _modes));
   }
   CFSetRemoveValue(modes, mode);
   setRunLoop(runLoop, modes);
 }
 
 void ADMGenericDataChannel::fireTimer(Call kind, CFTypeRef object) {
-  __CFOwner<CFRunLoopRef> loop;
-  __CFOwner<CFSetRef> modes;
+  TRVCFOwner<CFRunLoopRef> loop;
+  TRVCFOwner<CFSetRef> modes;
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
-    loop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
+    loop = TRVCFOwner<CFRunLoopRef>::Retained(_runLoop);
     if (_modes) modes.reset(CFSetCreateCopy(nullptr, _modes));
   }
   dmcore::PerformInModes(loop, modes, 0.0001,
                          [channel = ObjectOwner<ADMGenericDataChannel>::Retained(this), kind,
-                          held = __CFOwner<CFTypeRef>::Retained(object)] { channel->deliver(kind, held); });
+                          held = TRVCFOwner<CFTypeRef>::Retained(object)] { channel->deliver(kind, held); });
 }
 
 void ADMGenericDataChannel::deliver(Call kind, CFTypeRef object) {
@@ -285,7 +285,7 @@ long ADMGenericDataChannel::writeData(CFDataRef data) {
   setLastError(nullptr);
   if (!data || !open() || !checkState()) return -1;
   startOperationOfType(1);
-  __CFOwner<CFDictionaryRef> error;
+  TRVCFOwner<CFDictionaryRef> error;
   const bool ok = _connection->writeData(data, HUGE_VAL, error.out());
   ADMDataChannelClientDelegate* target = _delegate;
   if (ok) {
@@ -310,7 +310,7 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
   startOperationOfType(0);
   const CFAbsoluteTime deadline = CFAbsoluteTimeGetCurrent() + seconds;
   const CFIndex initial = CFDataGetLength(data);
-  __CFOwner<CFDictionaryRef> error;
+  TRVCFOwner<CFDictionaryRef> error;
   bool ok = true, fullBlockLate = false;
   for (double left = seconds;;) {
     const CFIndex before = CFDataGetLength(data);
@@ -325,9 +325,9 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
   }
   if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidFinishReadData(this, data);
   const long status = !ok ? StatusOf(error) : (fullBlockLate ? -14 : 0);
-  error = __CFOwner<CFDictionaryRef>();
+  error = TRVCFOwner<CFDictionaryRef>();
   if (status != 0) {
-    __CFOwner<CFDictionaryRef> stored(NewCodeError(static_cast<int>(status)));
+    TRVCFOwner<CFDictionaryRef> stored(NewCodeError(static_cast<int>(status)));
     setLastError(stored);
     if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidReceiveError(this, stored);
     if (DMIsLoggingEnabled()) {
@@ -343,7 +343,7 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
 long ADMGenericDataChannel::readDataBytesToRead(CFMutableDataRef data, long count, double seconds) {
   if (!data || count < 1) return -1;
   setLastError(nullptr);
-  __CFOwner<CFDictionaryRef> error;
+  TRVCFOwner<CFDictionaryRef> error;
   if (checkState()) {
     startOperationOfType(0);
     const CFIndex before = CFDataGetLength(data);
@@ -369,7 +369,7 @@ void ADMGenericDataChannel::scheduleWriteData(CFDataRef data, double seconds) {
   if (!data || !checkState() || !open()) return;
   startOperationOfType(1);
   std::thread([this, self = ObjectOwner<ADMGenericDataChannel>::Retained(this),
-               data = __CFOwner<CFDataRef>(static_cast<CFDataRef>(CFRetain(data))), seconds] {
+               data = TRVCFOwner<CFDataRef>(static_cast<CFDataRef>(CFRetain(data))), seconds] {
     WriteBlocks(data, seconds);
   }).detach();
 }
@@ -388,7 +388,7 @@ void ADMGenericDataChannel::ScheduleRead(CFMutableDataRef data, long count, doub
   }
   startOperationOfType(0);
   std::thread([this, self = ObjectOwner<ADMGenericDataChannel>::Retained(this),
-               data = __CFOwner<CFMutableDataRef>(static_cast<CFMutableDataRef>(const_cast<void*>(CFRetain(data)))),
+               data = TRVCFOwner<CFMutableDataRef>(static_cast<CFMutableDataRef>(const_cast<void*>(CFRetain(data)))),
                count, seconds] {
     ReadBlocks(data, count, seconds);
   }).detach();
@@ -403,8 +403,8 @@ void ADMGenericDataChannel::WriteBlocks(CFDataRef data, double seconds) {
   bool ok = true, stopped = false, late = false;
   while (_continueAsynchronOperation) {
     const CFIndex chunk = std::min<CFIndex>(remaining, std::max<CFIndex>(_maxWritePacketSize, 1));
-    __CFOwner<CFDataRef> block(CFDataCreate(nullptr, CFDataGetBytePtr(data) + position, chunk));
-    __CFOwner<CFDictionaryRef> error;
+    TRVCFOwner<CFDataRef> block(CFDataCreate(nullptr, CFDataGetBytePtr(data) + position, chunk));
+    TRVCFOwner<CFDictionaryRef> error;
     ok = _connection->writeData(block, std::max(left, 0.0), error.out());
     if (!ok) break;
     fireTimer(kDidWrite, block);
@@ -429,7 +429,7 @@ void ADMGenericDataChannel::WriteBlocks(CFDataRef data, double seconds) {
   }
   if (!ok) {
     Log(CFSTR("errors"), CFSTR("DataChannel: can't perform asyncronous data writing to <%@> on <%@>"));
-    __CFOwner<CFDictionaryRef> error(NewCodeError(5));
+    TRVCFOwner<CFDictionaryRef> error(NewCodeError(5));
     setLastError(error);
     fireTimer(kDidReceiveError, error);
   }
@@ -444,10 +444,10 @@ void ADMGenericDataChannel::ReadBlocks(CFMutableDataRef data, long count, double
   const CFAbsoluteTime deadline = CFAbsoluteTimeGetCurrent() + seconds;
   double left = seconds;
   bool ok = true;
-  __CFOwner<CFDictionaryRef> error;
+  TRVCFOwner<CFDictionaryRef> error;
   const uint32_t packet = std::max<uint32_t>(_maxReadPacketSize, 1);
   while (_continueAsynchronOperation) {
-    __CFOwner<CFMutableDataRef> block(CFDataCreateMutable(nullptr, 0));
+    TRVCFOwner<CFMutableDataRef> block(CFDataCreateMutable(nullptr, 0));
     if (counted) {
       ok = _connection->readDataOfLength(block, static_cast<uint32_t>(std::min<long>(remaining, packet)),
                                          std::max(left, 0.0), error.out());
@@ -468,10 +468,10 @@ void ADMGenericDataChannel::ReadBlocks(CFMutableDataRef data, long count, double
     const long long code = Number(error, kDMErrorCode, -1);
     if (!ok && !counted && (code == 1 || (!error && left < 0))) failed = false;
   }
-  error = __CFOwner<CFDictionaryRef>();
+  error = TRVCFOwner<CFDictionaryRef>();
   if (failed) {
     Log(CFSTR("errors"), CFSTR("DataChannel: can't perform asyncronous data reading from <%@> on <%@>"));
-    __CFOwner<CFDictionaryRef> stored(NewCodeError(4));
+    TRVCFOwner<CFDictionaryRef> stored(NewCodeError(4));
     setLastError(stored);
     fireTimer(kDidReceiveError, stored);
   }

@@ -9,7 +9,7 @@
 #include <Core/DMServiceResolver.h>
 #include <Core/DMServiceURI.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "support/DMCFSlots.h"
@@ -57,21 +57,21 @@ const objc::Protocol* SessionProtocol() {
 
 // A property-list dictionary among the framework's resources, or null.
 CFDictionaryRef NewResourceDictionary(const char* name) {
-  __CFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // <resources>/PlugIns
+  TRVCFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // <resources>/PlugIns
   if (!plugIns) return nullptr;
   std::string path = dmcore::UTF8(plugIns);
   const std::string suffix = "PlugIns";
   if (path.size() >= suffix.size()) path.resize(path.size() - suffix.size());
   path += name;
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                                  static_cast<CFIndex>(path.size()), false));
-  __CFOwner<CFDataRef> bytes;
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                   static_cast<CFIndex>(path.size()), false));
+  TRVCFOwner<CFDataRef> bytes;
   SInt32 error = 0;
   if (!url || !CFURLCreateDataAndPropertiesFromResource(nullptr, url, bytes.out(), nullptr, nullptr, &error) ||
       !bytes) {
     return nullptr;
   }
-  __CFOwner<CFPropertyListRef> plist(
+  TRVCFOwner<CFPropertyListRef> plist(
       CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
   if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return nullptr;
   return static_cast<CFDictionaryRef>(plist.release());  // a new dictionary: the caller owns it
@@ -105,13 +105,13 @@ CFDictionaryRef ADMBaseDiscovery::connectionTypeToParametersMap() {
         CFDictionaryCreateMutable(nullptr, 4, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     const struct {
       CFStringRef type;
-      __CFOwner<CFArrayRef> names;
+      TRVCFOwner<CFArrayRef> names;
     } rows[] = {
-        {kRendezvousConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam}))},
-        {kQVIPConnectionType, __CFOwner<CFArrayRef>(NewNameList(
+        {kRendezvousConnectionType, TRVCFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam}))},
+        {kQVIPConnectionType, TRVCFOwner<CFArrayRef>(NewNameList(
                                   {kDeviceNameProp, kSerialNumberParam, kInterfaceNumberParam, kMACAddressParam}))},
-        {kSocketConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam}))},
-        {kBluetoothConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kMACAddressParam}))},
+        {kSocketConnectionType, TRVCFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam}))},
+        {kBluetoothConnectionType, TRVCFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kMACAddressParam}))},
     };
     for (const auto& row : rows)
       CFDictionarySetValue(table, row.type, row.names.get());
@@ -140,7 +140,7 @@ CFStringRef ADMBaseDiscovery::copyChannelNameForProtocol(CFStringRef protocol) {
   static CFDictionaryRef map = nullptr;
   if (!map) {
     // A missing file leaves the map unread: it is tried again next time.
-    __CFOwner<CFDictionaryRef> file(NewResourceDictionary("SpecificInfo.plist"));
+    TRVCFOwner<CFDictionaryRef> file(NewResourceDictionary("SpecificInfo.plist"));
     if (file) {
       CFTypeRef provider = CFDictionaryGetValue(file, CFSTR("DMFProvider"));
       CFTypeRef found = provider && CFGetTypeID(provider) == CFDictionaryGetTypeID()
@@ -168,7 +168,7 @@ ADMBaseDiscovery* ADMBaseDiscovery::newDiscoveryWithChannelNames(CFArrayRef chan
 
 bool ADMBaseDiscovery::initWithChannelNames(CFArrayRef channelNames) {
   if (!channelNames) return false;
-  __CFOwner<CFMutableSetRef> names(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
+  TRVCFOwner<CFMutableSetRef> names(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   for (CFIndex i = 0; i < CFArrayGetCount(channelNames); ++i) {
     CFTypeRef name = CFArrayGetValueAtIndex(channelNames, i);
     if (name && CFGetTypeID(name) == CFStringGetTypeID()) CFSetAddValue(names, name);
@@ -230,10 +230,10 @@ void ADMBaseDiscovery::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode)
     CFSetAddValue(_runLoopModes, mode);
     CFRunLoopAddSource(_runLoop, _stubPort, mode);
   } else if (runLoop) {
-    __CFOwner<CFSetRef> modes(CFSetCreate(nullptr, reinterpret_cast<const void**>(&mode), 1, &kCFTypeSetCallBacks));
+    TRVCFOwner<CFSetRef> modes(CFSetCreate(nullptr, reinterpret_cast<const void**>(&mode), 1, &kCFTypeSetCallBacks));
     setRunLoop(runLoop, modes);
   } else {
-    __CFOwner<CFSetRef> none(CFSetCreate(nullptr, nullptr, 0, &kCFTypeSetCallBacks));
+    TRVCFOwner<CFSetRef> none(CFSetCreate(nullptr, nullptr, 0, &kCFTypeSetCallBacks));
     setRunLoop(nullptr, none);
   }
 }
@@ -269,8 +269,8 @@ void ADMBaseDiscovery::setDelegate(ADMDiscoveryDelegate* delegate) {
 // Delegate calls.
 
 void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Object* objectArgument) {
-  __CFOwner<CFRunLoopRef> loop;
-  __CFOwner<CFSetRef> modes;
+  TRVCFOwner<CFRunLoopRef> loop;
+  TRVCFOwner<CFSetRef> modes;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
     if (_runLoop) {
@@ -285,7 +285,8 @@ void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Obj
   // With a run loop but no mode the call is never delivered.
   dmcore::PerformInModes(
       loop, modes, kDMDiscoveryFireInterval,
-      [discovery = ObjectOwner<ADMBaseDiscovery>::Retained(this), kind, cf = __CFOwner<CFTypeRef>::Retained(cfArgument),
+      [discovery = ObjectOwner<ADMBaseDiscovery>::Retained(this), kind,
+       cf = TRVCFOwner<CFTypeRef>::Retained(cfArgument),
        object = ObjectOwner<objc::Object>::Retained(objectArgument)] { discovery->deliver(kind, cf, object); });
 }
 
@@ -317,7 +318,7 @@ void ADMBaseDiscovery::deliver(Call kind, CFTypeRef cfArgument, objc::Object* ob
 }
 
 void ADMBaseDiscovery::refuse(CFStringRef description) {
-  __CFOwner<CFDictionaryRef> error(NewErrorDescription(description));
+  TRVCFOwner<CFDictionaryRef> error(NewErrorDescription(description));
   notifyDelegate(kDidNotDiscover, error, nullptr);
 }
 
@@ -338,8 +339,8 @@ void ADMBaseDiscovery::setFilter(ADMDiscoveryFilter* filter) {
       old = std::exchange(_filter, ObjectOwner<ADMDiscoveryFilter>::Retained(filter));
     }
     if (DMIsLoggingEnabled()) {
-      __CFOwner<CFStringRef> before(old ? old->copyDescription() : nullptr);
-      __CFOwner<CFStringRef> after(filter ? filter->copyDescription() : nullptr);
+      TRVCFOwner<CFStringRef> before(old ? old->copyDescription() : nullptr);
+      TRVCFOwner<CFStringRef> after(filter ? filter->copyDescription() : nullptr);
       DMFLog(CFSTR("debug"), CFSTR("Discovery: discovery %p did change filter %@  to filter '%@'"),
              static_cast<void*>(this), before.get() ? before.get() : CFSTR("(null)"),
              after.get() ? after.get() : CFSTR("(null)"));
@@ -411,8 +412,8 @@ void ADMBaseDiscovery::scheduleDiscoveryForConnectionTypes(CFArrayRef types) {
   DebugLog(CFSTR("Discovery: discovery %p will start."), this);
   notifyDelegate(kWillStart, nullptr, nullptr);
   std::thread([this, self = ObjectOwner<ADMBaseDiscovery>::Retained(this),
-               chosen = __CFOwner<CFArrayRef>(static_cast<CFArrayRef>(CFRetain(chosen))),
-               parameters = __CFOwner<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, _connectionParameters))] {
+               chosen = TRVCFOwner<CFArrayRef>(static_cast<CFArrayRef>(CFRetain(chosen))),
+               parameters = TRVCFOwner<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, _connectionParameters))] {
     startSessions(chosen, parameters);
   }).detach();
 }
@@ -425,7 +426,7 @@ void ADMBaseDiscovery::startSessions(CFArrayRef types, CFDictionaryRef parameter
     if (!type || CFGetTypeID(type) != CFStringGetTypeID()) continue;
     const void* key = kDMServiceConnectionType;
     const void* value = type;
-    __CFOwner<CFDictionaryRef> matching(
+    TRVCFOwner<CFDictionaryRef> matching(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     objc::Class cls = ADMPlugInManager::sharedManager()->implementorForProtocol(SessionProtocol(), matching);
     if (!cls) continue;
@@ -547,10 +548,10 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
     _services = new std::vector<ObjectOwner<ADMServiceInfo>>();
     _services->reserve(20);
   }
-  auto oldLoop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
-  __CFOwner<CFSetRef> oldModes(_runLoopModes ? CFSetCreateCopy(nullptr, _runLoopModes) : nullptr);
+  auto oldLoop = TRVCFOwner<CFRunLoopRef>::Retained(_runLoop);
+  TRVCFOwner<CFSetRef> oldModes(_runLoopModes ? CFSetCreateCopy(nullptr, _runLoopModes) : nullptr);
   CFStringRef privateMode = kDMDiscoveryPerformMode;
-  __CFOwner<CFSetRef> modes(
+  TRVCFOwner<CFSetRef> modes(
       CFSetCreate(nullptr, reinterpret_cast<const void**>(&privateMode), 1, &kCFTypeSetCallBacks));
   setRunLoop(CFRunLoopGetCurrent(), modes);
   scheduleDiscoveryForConnectionTypes(types);

@@ -5,8 +5,8 @@
 #include <Core/DMServiceInfo.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <cerrno>
@@ -51,7 +51,7 @@ ADMDiscoveringFactory::~ADMDiscoveringFactory() {
 ADMBaseDiscovery* ADMDiscoveringFactory::discoveryModel() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_discoveryModel) {
-    __CFOwner<CFArrayRef> names(copyChannelNamesToDiscover());
+    TRVCFOwner<CFArrayRef> names(copyChannelNamesToDiscover());
     _discoveryModel.reset(names ? ADMBaseDiscovery::newDiscoveryWithChannelNames(names) : nullptr);
     if (_discoveryModel) _discoveryModel->setDelegate(this);
   }
@@ -74,7 +74,7 @@ void ADMDiscoveringFactory::resetChannelNamesToDiscover(CFArrayRef names) {
     if (made && old) {
       made->setFilter(old->filter());
       made->setRunLoop(old->runLoop(), old->runLoopModes());
-      made->setConnectionsParametersToResolve(__CFOwner<CFDictionaryRef>(old->connectionsParametersToResolve()));
+      made->setConnectionsParametersToResolve(TRVCFOwner<CFDictionaryRef>(old->connectionsParametersToResolve()));
     }
     if (made) made->setDelegate(this);
   }
@@ -170,12 +170,12 @@ void ADMDiscoveringFactory::discoveryDidStop(ADMDiscovery*) {
 
 void ADMDiscoveringFactory::discoveryDidFindService(ADMDiscovery*, ADMServiceInfo* service) {
   if (ADMDiscoveryDelegate* target = delegate()) target->discoveryDidFindService(this, service);
-  Post(kDMDiscoveryDidFindServiceNotification, __CFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
+  Post(kDMDiscoveryDidFindServiceNotification, TRVCFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
 }
 
 void ADMDiscoveringFactory::discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfo* service) {
   if (ADMDiscoveryDelegate* target = delegate()) target->discoveryDidRemoveService(this, service);
-  Post(kDMDiscoveryDidRemoveServiceNotification, __CFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
+  Post(kDMDiscoveryDidRemoveServiceNotification, TRVCFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
 }
 
 void ADMDiscoveringFactory::discoveryDidNotDiscover(ADMDiscovery*, CFDictionaryRef error) {

@@ -4,7 +4,7 @@
 
 #include <Core/DMLog.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMCFSlots.h"
 
@@ -15,7 +15,7 @@ OBJC_REGISTER_CLASS(
 
 void Missing(const char* operation) {
   if (DMIsLoggingEnabled()) {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, operation, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, operation, kCFStringEncodingUTF8));
     DMFLog(CFSTR("errors"), CFSTR("Discovery: the discovery provider does not implement %@"), name.get());
   }
 }

@@ -5,7 +5,7 @@
 #include <Core/DMLog.h>
 #include <Core/DMServiceResolver.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <ObjectOwner.h>
 
@@ -28,7 +28,7 @@ ADMDiscoveryThread* gThread = nullptr;
 int gThreadUsers = 0;
 
 CFDictionaryRef NewError(CFStringRef description, int code) {
-  __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
+  TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
   const void* keys[] = {kDMErrorDescription, kDMErrorCode};
   const void* values[] = {description, number.get()};
   return CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);

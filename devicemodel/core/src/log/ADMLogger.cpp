@@ -106,11 +106,11 @@ ADMLogger* ADMLogger::newLogger(CFStringRef level, CFStringRef path) {
   std::string file = path ? dmcore::UTF8(path) : dmcore::ProcessLogFilePath();
   auto found = OpenLogFiles().find(file);
   if (found != OpenLogFiles().end() && found->second->retainIfAlive()) return found->second;
-  __CFOwner<CFStringRef> filePath(dmcore::NewString(file));
+  TRVCFOwner<CFStringRef> filePath(dmcore::NewString(file));
   int fd = createLogFileIfNeeded(filePath);
   auto* logger = new ADMLoggerImp();
   if (fd < 0) return logger;  // writes nothing, ever
-  logger->_logLevel = __CFOwner<CFStringRef>(level ? CFStringCreateCopy(nullptr, level) : nullptr);
+  logger->_logLevel = TRVCFOwner<CFStringRef>(level ? CFStringCreateCopy(nullptr, level) : nullptr);
   logger->_fileHandle = fd;
   logger->_logFile = std::move(filePath);
   OpenLogFiles()[file] = logger;
@@ -120,7 +120,7 @@ ADMLogger* ADMLogger::newLogger(CFStringRef level, CFStringRef path) {
 ADMLogger* ADMLogger::newLoggerWithFileHandle(CFStringRef level, int fd) {
   if (fd < 0) return nullptr;
   auto* logger = new ADMLoggerImp();
-  logger->_logLevel = __CFOwner<CFStringRef>(level ? CFStringCreateCopy(nullptr, level) : nullptr);
+  logger->_logLevel = TRVCFOwner<CFStringRef>(level ? CFStringCreateCopy(nullptr, level) : nullptr);
   logger->_fileHandle = fd;
   return logger;
 }
@@ -151,17 +151,17 @@ void ADMLoggerImp::printWithLevelArguments(CFStringRef level, CFStringRef format
     const int threshold = levelValueFromString(_logLevel);
     if (threshold != 0 && (message == 0 || threshold < message)) return;
   } else {
-    const int threshold = levelValueFromString(__CFOwner<CFStringRef>(copyEnvironmentLogLevel()));
+    const int threshold = levelValueFromString(TRVCFOwner<CFStringRef>(copyEnvironmentLogLevel()));
     if (threshold == 0 || message == 0 || threshold < message) return;
   }
   va_list copy;
   va_copy(copy, arguments);
-  __CFOwner<CFStringRef> body(CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, copy));
+  TRVCFOwner<CFStringRef> body(CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, copy));
   va_end(copy);
   if (!body) return;
   std::string text;
   if (!dmcore::UTF8(body, text)) return;
-  body = __CFOwner<CFStringRef>();
+  body = TRVCFOwner<CFStringRef>();
   CFStringRef prefix = infoPrefixFromString(level);
   std::string line = (prefix ? dmcore::UTF8(prefix) : std::string("(null)")) + " [" + Timestamp() + "] " + text + "\n";
   std::lock_guard<std::mutex> guard(_lock);
@@ -189,7 +189,7 @@ void DMFLog(CFStringRef level, CFStringRef format, ...) {
 Boolean DMIsLoggingEnabled(void) {
   struct stat st;
   if (stat(dmcore::LevelFilePath().c_str(), &st) != 0) return false;
-  return __CFOwner<CFStringRef>(ADMLogger::copyEnvironmentLogLevel()).get() != nullptr;
+  return TRVCFOwner<CFStringRef>(ADMLogger::copyEnvironmentLogLevel()).get() != nullptr;
 }
 
 }  // extern "C"

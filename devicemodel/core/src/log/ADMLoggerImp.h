@@ -5,7 +5,7 @@
 
 #include <Core/DMLog.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdarg>
 #include <mutex>
@@ -20,10 +20,10 @@ class DM_EXPORT ADMLoggerImp : public ADMLogger {
  private:
   friend class ADMLogger;
   ADMLoggerImp() = default;
-  __CFOwner<CFStringRef> _logLevel;  // NULL follows the level file
-  int _fileHandle = -1;              // owned
-  __CFOwner<CFStringRef> _logFile;   // the path it is registered under
-  std::mutex _lock;                  // one write at a time
+  TRVCFOwner<CFStringRef> _logLevel;  // NULL follows the level file
+  int _fileHandle = -1;               // owned
+  TRVCFOwner<CFStringRef> _logFile;   // the path it is registered under
+  std::mutex _lock;                   // one write at a time
 };
 
 #endif

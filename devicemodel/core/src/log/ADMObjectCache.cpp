@@ -41,7 +41,7 @@ void ADMObjectCache::cacheObjectForKey(CFTypeRef object, CFStringRef key) {
   if (!object) return;
   std::lock_guard<std::recursive_mutex> guard(_lock);
   auto& slot = _container[dmcore::UTF8(key)];
-  slot.first = __CFOwner<CFTypeRef>::Retained(object);
+  slot.first = TRVCFOwner<CFTypeRef>::Retained(object);
   slot.second = CFAbsoluteTimeGetCurrent();
 }
 

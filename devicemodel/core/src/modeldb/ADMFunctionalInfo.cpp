@@ -1,7 +1,7 @@
 // Functional, communication and protocol infos over a model's tree.
 #include <Core/DMFunctionalInfo.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "modeldb/DMInfoProperty.h"
@@ -53,7 +53,7 @@ CFMutableDictionaryRef NewMap() {
   return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
-CFDictionaryRef NonEmpty(__CFOwner<CFMutableDictionaryRef> map) {
+CFDictionaryRef NonEmpty(TRVCFOwner<CFMutableDictionaryRef> map) {
   return CFDictionaryGetCount(map) > 0 ? map.release() : nullptr;  // a Copy function's result: the caller owns it
 }
 
@@ -70,12 +70,12 @@ CFStringRef ADMProtocolInfo::copyImplementorClassName() {
 }
 
 CFDictionaryRef ADMProtocolInfo::copySupportedFeatures() {
-  __CFOwner<CFMutableDictionaryRef> map(NewMap());
+  TRVCFOwner<CFMutableDictionaryRef> map(NewMap());
   ObjectOwner<ADMInfo> features(_info->newInfoNamed(kDMFeaturesListKey));
   EachNamedChild(features, kDMFeatureKey, [&](ADMInfo* feature) {
-    __CFOwner<CFStringRef> name(dmcore::CopyProperty(feature, kDMName));
+    TRVCFOwner<CFStringRef> name(dmcore::CopyProperty(feature, kDMName));
     if (!name) return;
-    __CFOwner<CFStringRef> text(feature->copyStringValue());
+    TRVCFOwner<CFStringRef> text(feature->copyStringValue());
     const auto children = AdoptAll(feature->copyAllInfos());
     // A property list's feature carries its name as an entry: only other entries count as children.
     const bool hasChildren = std::any_of(children.begin(), children.end(), [](const ObjectOwner<ADMInfo>& c) {
@@ -98,10 +98,10 @@ CFDictionaryRef ADMProtocolInfo::copySupportedPropertiesForFeature(CFStringRef f
     feature.reset(dmcore::NewChild(features, kDMFeatureKey, kDMName, featureName));
   }
   if (!feature) return nullptr;
-  __CFOwner<CFMutableDictionaryRef> map(NewMap());
+  TRVCFOwner<CFMutableDictionaryRef> map(NewMap());
   EachNamedChild(feature, kDMPropertyKey, [&](ADMInfo* property) {
-    __CFOwner<CFStringRef> name(dmcore::CopyProperty(property, kDMName));
-    __CFOwner<CFStringRef> text(property->copyStringValue());
+    TRVCFOwner<CFStringRef> name(dmcore::CopyProperty(property, kDMName));
+    TRVCFOwner<CFStringRef> text(property->copyStringValue());
     if (name && text) CFDictionarySetValue(map, name, text);
   });
   feature.reset();
@@ -176,9 +176,9 @@ std::vector<ADMCommunicationInfo*> ADMFunctionalInfo::communicationInfoListForIn
   std::lock_guard<std::recursive_mutex> guard(_lock);
   std::vector<ADMCommunicationInfo*> infos;
   EachNamedChild(list, kDMServiceKey, [&](ADMInfo* service) {
-    __CFOwner<CFStringRef> name(dmcore::CopyProperty(service, kDMName));
+    TRVCFOwner<CFStringRef> name(dmcore::CopyProperty(service, kDMName));
     ADMCommunicationInfo* info = name ? cachedCommunicationInfo(name) : nullptr;
-    name = __CFOwner<CFStringRef>();
+    name = TRVCFOwner<CFStringRef>();
     // A property list names one Service per list, whatever the index.
     if (info && std::find(infos.begin(), infos.end(), info) == infos.end()) infos.push_back(info);
   });

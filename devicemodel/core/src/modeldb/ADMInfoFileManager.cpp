@@ -3,7 +3,7 @@
 #include <Core/DMInfoFileManager.h>
 #include <Core/DMLog.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "support/DMText.h"
@@ -29,7 +29,7 @@ constexpr int kMaxFamilyDepth = 8;
 constexpr std::size_t kMaxFamilyEntries = 4096;
 
 std::string Lowercased(CFStringRef text) {
-  __CFOwner<CFMutableStringRef> copy(CFStringCreateMutableCopy(nullptr, 0, text));
+  TRVCFOwner<CFMutableStringRef> copy(CFStringCreateMutableCopy(nullptr, 0, text));
   if (!copy) return {};
   CFStringLowercase(copy, nullptr);
   return dmcore::UTF8(copy);
@@ -64,10 +64,10 @@ ADMInfoFileManager::~ADMInfoFileManager() = default;
 
 std::string ADMInfoFileManager::realComponent(const std::string& component) {
   if (!secureData_) return {};
-  __CFOwner<CFDataRef> clear(dmcore::NewData(component));
-  __CFOwner<CFDataRef> secret(clear ? secureData_->encryptData(clear, ADMSecureData::kNamesCipher) : nullptr);
+  TRVCFOwner<CFDataRef> clear(dmcore::NewData(component));
+  TRVCFOwner<CFDataRef> secret(clear ? secureData_->encryptData(clear, ADMSecureData::kNamesCipher) : nullptr);
   if (!secret) return {};
-  __CFOwner<CFStringRef> hex(ADMDataExtension::hexadecimalRepresentationString(secret));
+  TRVCFOwner<CFStringRef> hex(ADMDataExtension::hexadecimalRepresentationString(secret));
   return dmcore::UTF8(hex);
 }
 
@@ -76,14 +76,14 @@ bool ADMInfoFileManager::clearComponent(const std::string& hex, std::string& out
       hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
     return false;
   }
-  __CFOwner<CFStringRef> text(dmcore::NewString(hex));
-  __CFOwner<CFDataRef> secret(text ? DMStringExtension::dataFromHexadecimalRepresentation(text) : nullptr);
-  __CFOwner<CFDataRef> clear(secret ? secureData_->decryptData(secret, ADMSecureData::kNamesCipher) : nullptr);
+  TRVCFOwner<CFStringRef> text(dmcore::NewString(hex));
+  TRVCFOwner<CFDataRef> secret(text ? DMStringExtension::dataFromHexadecimalRepresentation(text) : nullptr);
+  TRVCFOwner<CFDataRef> clear(secret ? secureData_->decryptData(secret, ADMSecureData::kNamesCipher) : nullptr);
   if (!clear) return false;
   out = dmcore::Bytes(clear);
   // The padding check lets about one wrong block in 256 through: the text
   // must also be UTF-8 without line ends or slashes.
-  if (!__CFOwner<CFStringRef>(dmcore::NewString(out))) return false;
+  if (!TRVCFOwner<CFStringRef>(dmcore::NewString(out))) return false;
   return out.find_first_of("/\n\r", 0) == std::string::npos && out.find('\0') == std::string::npos;
 }
 
@@ -114,7 +114,7 @@ CFStringRef ADMInfoFileManager::copyRealFileNameForFile(CFStringRef fileName) {
   }
   if (real.empty()) {
     if (DMIsLoggingEnabled()) {
-      __CFOwner<CFStringRef> shown(dmcore::NewString(lowered));
+      TRVCFOwner<CFStringRef> shown(dmcore::NewString(lowered));
       DMFLog(CFSTR("errors"), CFSTR("ModelInfo: unknown real file name for file with name '%@'."), shown.get());
     }
     return nullptr;
@@ -147,10 +147,10 @@ std::vector<std::string> ADMInfoFileManager::familyList() {
 
 CFStringRef ADMInfoFileManager::copyFamilyNameForModel(CFStringRef modelName) {
   if (!modelName) return nullptr;
-  __CFOwner<CFStringRef> lowered(dmcore::NewString(Lowercased(modelName)));
+  TRVCFOwner<CFStringRef> lowered(dmcore::NewString(Lowercased(modelName)));
   if (!lowered) return nullptr;
   for (const std::string& family : familyList()) {
-    __CFOwner<CFStringRef> name(dmcore::NewString(family));
+    TRVCFOwner<CFStringRef> name(dmcore::NewString(family));
     if (name && CFStringGetLength(name) > 0 &&
         CFStringFind(lowered, name, kCFCompareCaseInsensitive).location != kCFNotFound) {
       return name.release();  // a Copy function: the caller owns the name

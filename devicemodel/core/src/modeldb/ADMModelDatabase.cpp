@@ -6,8 +6,8 @@
 #include <Core/DMPlugInManager.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include "log/DMLogFiles.h"
@@ -92,7 +92,7 @@ bool ReadFile(const std::string& path, std::string& bytes, bool& tooLarge) {
 }
 
 std::string ResourcesFolder() {
-  __CFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // <resources>/PlugIns
+  TRVCFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // <resources>/PlugIns
   if (!plugIns) return {};
   std::string folder = dmcore::UTF8(plugIns);
   const std::string suffix = "/PlugIns";
@@ -115,7 +115,7 @@ CFMutableDictionaryRef MergeAt(CFMutableDictionaryRef own, CFDictionaryRef paren
                CFGetTypeID(parentValue) == CFDictionaryGetTypeID()) {
       // The own side's dictionaries were read mutable; merge into a copy
       // all the same, so that nothing shared with another tree changes.
-      __CFOwner<CFMutableDictionaryRef> copy(
+      TRVCFOwner<CFMutableDictionaryRef> copy(
           CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(ownValue)));
       MergeAt(copy, static_cast<CFDictionaryRef>(parentValue), depth + 1);
       CFDictionarySetValue(own, key, copy);
@@ -182,10 +182,10 @@ ADMInfo* ADMPlistModelInfoHandler::newInfo() {
   std::lock_guard<std::recursive_mutex> guard(dmcore::ModelBuildLock());
   if (!_built) {
     if (!dmcore::EnterParentChain(this, _table)) return nullptr;
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFPropertyListRef> plist(
         _data ? CFPropertyListCreateWithData(nullptr, _data, kCFPropertyListMutableContainers, nullptr, nullptr)
               : nullptr);
-    __CFOwner<CFDataRef> parsed(std::move(_data));
+    TRVCFOwner<CFDataRef> parsed(std::move(_data));
     CFTypeRef parentName = plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()
                                ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), kDMParentNameKey)
                                : nullptr;
@@ -229,7 +229,7 @@ ADMModelInfoHandler* ADMModelInfoHandlerFactory::newHandlerForData(CFDataRef dat
 
 ADMPrivateModelInfoManager::ADMPrivateModelInfoManager() : _secureData(new ADMSecureData()), _infoFileManager(nullptr) {
   const std::string own = ResourcesFolder() + "/DMF";
-  _infoFileManager = new ADMInfoFileManager(__CFOwner<CFStringRef>(dmcore::NewString(own)), _secureData);
+  _infoFileManager = new ADMInfoFileManager(TRVCFOwner<CFStringRef>(dmcore::NewString(own)), _secureData);
 }
 
 ADMPrivateModelInfoManager* ADMPrivateModelInfoManager::sharedManager() {
@@ -246,7 +246,7 @@ bool ADMPrivateModelInfoManager::isValidTableLocation(CFStringRef path) {
 void ADMPrivateModelInfoManager::postTableLocationChangeNotification(CFStringRef table) {
   const void* keys[] = {kDMModelInfoChangedTableKey};
   const void* values[] = {table};
-  __CFOwner<CFDictionaryRef> info(
+  TRVCFOwner<CFDictionaryRef> info(
       CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
                                        kDMModelInfoTableLocationDidChangeNotification, nullptr, info, true);
@@ -309,9 +309,9 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     if (cached != _infoHandlerCache[tableName].end()) handler = cached->second;
   }
   if (!handler) {
-    __CFOwner<CFStringRef> real(_infoFileManager->copyRealFileNameForFile(file));
+    TRVCFOwner<CFStringRef> real(_infoFileManager->copyRealFileNameForFile(file));
     if (!real) return nullptr;
-    __CFOwner<CFStringRef> folder(copyModelInfoPathForTable(table));
+    TRVCFOwner<CFStringRef> folder(copyModelInfoPathForTable(table));
     const std::string path = dmcore::UTF8(folder) + "/" + tableName + "/" + dmcore::UTF8(real);
     std::string stored;
     bool tooLarge = false;
@@ -326,12 +326,12 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     }
     if (stored.empty()) return nullptr;
     // The stored bytes are only read through while deciphered: borrowed, not copied.
-    __CFOwner<CFDataRef> secret(CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(stored.data()),
-                                                            static_cast<CFIndex>(stored.size()), kCFAllocatorNull));
-    __CFOwner<CFDataRef> clear(_secureData->decryptData(secret, ADMSecureData::kContentsCipher));
-    secret = __CFOwner<CFDataRef>();
+    TRVCFOwner<CFDataRef> secret(CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(stored.data()),
+                                                             static_cast<CFIndex>(stored.size()), kCFAllocatorNull));
+    TRVCFOwner<CFDataRef> clear(_secureData->decryptData(secret, ADMSecureData::kContentsCipher));
+    secret = TRVCFOwner<CFDataRef>();
     ObjectOwner<ADMModelInfoHandler> made(ADMModelInfoHandlerFactory::newHandlerForData(clear, table));
-    clear = __CFOwner<CFDataRef>();
+    clear = TRVCFOwner<CFDataRef>();
     if (!made) {
       Log(CFSTR("errors"), CFSTR("ModelInfo: cannot get an info file handler for file '%@' in '%@' table"), file,
           table);

@@ -4,8 +4,8 @@
 #include <Core/DMModelInfo.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include "modeldb/DMInfoProperty.h"
@@ -79,11 +79,11 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
   if (cached != _modelInfoCache.end()) return static_cast<ADMInfo*>(cached->second->retain());
 
   ADMPrivateModelInfoManager* manager = ADMPrivateModelInfoManager::sharedManager();
-  __CFOwner<CFStringRef> normalized(copyNormalizedModelName(_modelName));
+  TRVCFOwner<CFStringRef> normalized(copyNormalizedModelName(_modelName));
   std::vector<std::string> candidates;
   if (own) {
     if (normalized) candidates.push_back(Joined(kDMModelName, normalized));
-    __CFOwner<CFStringRef> family(normalized ? manager->copyFamilyNameForModel(normalized) : nullptr);
+    TRVCFOwner<CFStringRef> family(normalized ? manager->copyFamilyNameForModel(normalized) : nullptr);
     if (family) candidates.push_back(Joined(kDMFamilyName, family));
     candidates.push_back(Joined(kDMModelName, kDMDefaultModelName));
   } else {
@@ -92,9 +92,9 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
     if (normalized) candidates.push_back(Joined(kDMModelName, normalized));
     candidates.push_back(Joined(kDMModelName, kDMDefaultModelName));
   }
-  normalized = __CFOwner<CFStringRef>();
+  normalized = TRVCFOwner<CFStringRef>();
   for (const std::string& candidate : candidates) {
-    __CFOwner<CFStringRef> file(dmcore::NewString(candidate));
+    TRVCFOwner<CFStringRef> file(dmcore::NewString(candidate));
     ADMModelInfoHandler* handler = file ? manager->modelInfoHandlerForFile(file, key) : nullptr;
     ADMInfo* root = handler ? handler->newInfo() : nullptr;
     if (!root) continue;
@@ -145,12 +145,12 @@ ADMFunctionalInfo* ADMModelInfoImp::functionalInfo(CFStringRef service, CFString
       auto entry = known->second.find(typeKey);
       if (entry != known->second.end()) return entry->second;
     }
-    __CFOwner<CFArrayRef> parts(CFStringCreateArrayBySeparatingStrings(nullptr, service, CFSTR(".")));
+    TRVCFOwner<CFArrayRef> parts(CFStringCreateArrayBySeparatingStrings(nullptr, service, CFSTR(".")));
     const CFIndex count = parts ? CFArrayGetCount(parts) : 0;
     if (count >= 2) {
-      __CFOwner<CFMutableStringRef> deviceClass(
+      TRVCFOwner<CFMutableStringRef> deviceClass(
           CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 2))));
-      __CFOwner<CFMutableStringRef> interface(
+      TRVCFOwner<CFMutableStringRef> interface(
           CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 1))));
       CFStringLowercase(deviceClass, nullptr);
       CFStringLowercase(interface, nullptr);
@@ -171,16 +171,16 @@ ADMFunctionalInfo* ADMModelInfoImp::functionalInfo(CFStringRef service, CFString
 }
 
 CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFStringRef deviceClass) {
-  __CFOwner<CFMutableArrayRef> names(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFMutableArrayRef> names(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   if (deviceClass) {
-    __CFOwner<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, deviceClass));
+    TRVCFOwner<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, deviceClass));
     CFStringLowercase(lower, nullptr);
     ObjectOwner<ADMInfo> root(newInfoFromTable(kDMFTableName));
     ObjectOwner<ADMInfo> classNode(dmcore::NewChild(root, kDMDeviceClassKey, kDMName, lower));
     const CFIndex count = classNode ? static_cast<CFIndex>(classNode->count()) : 0;
     for (CFIndex i = 0; i < count; ++i) {
       ObjectOwner<ADMInfo> interface(classNode->newInfoNamedAtIndex(kDMFunctionalInterface, i));
-      __CFOwner<CFStringRef> name(dmcore::CopyProperty(interface, kDMName));
+      TRVCFOwner<CFStringRef> name(dmcore::CopyProperty(interface, kDMName));
       // A property list names one interface per class, whatever the index.
       if (name && !CFArrayContainsValue(names, CFRangeMake(0, CFArrayGetCount(names)), name)) {
         CFArrayAppendValue(names, name);
@@ -188,7 +188,7 @@ CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFSt
     }
   }
   if (CFArrayGetCount(names) > 0) return names.release();  // a Copy function: the caller owns the list
-  names = __CFOwner<CFMutableArrayRef>();
+  names = TRVCFOwner<CFMutableArrayRef>();
   if (DMIsLoggingEnabled()) {
     DMFLog(
         CFSTR("debug"),
@@ -199,17 +199,17 @@ CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFSt
 }
 
 CFArrayRef ADMModelInfoImp::copyAvailableProtocolsForFunctionalInterface(CFStringRef interface) {
-  __CFOwner<CFMutableArrayRef> names(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  TRVCFOwner<CFMutableArrayRef> names(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   ObjectOwner<ADMInfo> root(interface ? newInfoFromTable(kDMFTableName) : nullptr);
   if (root) {
-    __CFOwner<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, interface));
+    TRVCFOwner<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, interface));
     CFStringLowercase(lower, nullptr);
     for (const auto& child : AdoptAll(root->copyAllInfos())) {
       if (child->name() && CFEqual(child->name(), kDMDeviceClassKey)) {
         ObjectOwner<ADMInfo> interfaceNode(dmcore::NewChild(child, kDMFunctionalInterface, kDMName, lower));
         ObjectOwner<ADMInfo> services(interfaceNode ? interfaceNode->newInfoNamed(kDMServiceListKey) : nullptr);
         for (const auto& service : AdoptAll(services ? services->copyAllInfos() : std::vector<ADMInfo*>())) {
-          __CFOwner<CFStringRef> name(dmcore::CopyProperty(service, kDMName));
+          TRVCFOwner<CFStringRef> name(dmcore::CopyProperty(service, kDMName));
           if (name) CFArrayAppendValue(names, name);
         }
       }
@@ -217,7 +217,7 @@ CFArrayRef ADMModelInfoImp::copyAvailableProtocolsForFunctionalInterface(CFStrin
   }
   root.reset();
   if (CFArrayGetCount(names) > 0) return names.release();  // a Copy function: the caller owns the list
-  names = __CFOwner<CFMutableArrayRef>();
+  names = TRVCFOwner<CFMutableArrayRef>();
   if (DMIsLoggingEnabled()) {
     DMFLog(CFSTR("debug"),
            CFSTR("ModelInfo: the functional interface '%@' of device '%@' doesn't contain available protocols"),

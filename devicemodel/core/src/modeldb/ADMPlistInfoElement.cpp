@@ -2,7 +2,7 @@
 #include <Core/DMHelpers.h>
 #include <Core/DMInfo.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "support/DMText.h"
@@ -19,7 +19,7 @@ bool Is(CFTypeRef v, CFTypeID type) { return v && CFGetTypeID(v) == type; }
 }  // namespace
 
 ADMPlistInfoElement::ADMPlistInfoElement(CFStringRef name, CFTypeRef info)
-    : _name(__CFOwner<CFStringRef>::Retained(name)), _info(__CFOwner<CFTypeRef>::Retained(info)) {
+    : _name(TRVCFOwner<CFStringRef>::Retained(name)), _info(TRVCFOwner<CFTypeRef>::Retained(info)) {
   if (Is(info, CFDictionaryGetTypeID()))
     _flags = kDictionary;
   else if (Is(info, CFArrayGetTypeID()))
@@ -118,7 +118,7 @@ ADMInfo* ADMPlistInfoElement::newInfoForPath(CFStringRef path) {
   for (;;) {
     const std::size_t slash = text.find('/', start);
     const std::string component = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    __CFOwner<CFStringRef> name(component.empty() ? nullptr : dmcore::NewString(component));
+    TRVCFOwner<CFStringRef> name(component.empty() ? nullptr : dmcore::NewString(component));
     node.reset(name ? node->newInfoNamed(name) : nullptr);
     if (!node) return nullptr;
     if (slash == std::string::npos) return node.take();  // the caller's new node

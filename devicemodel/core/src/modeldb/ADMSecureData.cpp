@@ -4,7 +4,7 @@
 #include <Core/DMPlugInManager.h>
 #include <Core/DMSecureData.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMRC4.h"
 #include "support/DMText.h"
@@ -31,7 +31,7 @@ bool BytesEntry(CFDictionaryRef dict, CFStringRef key, unsigned char* out, std::
   } else if (value && CFGetTypeID(value) == CFStringGetTypeID()) {
     const std::string hex = dmcore::UTF8(static_cast<CFStringRef>(value));
     if (hex.size() != 2 * size || hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) return false;
-    __CFOwner<CFDataRef> data(DMStringExtension::dataFromHexadecimalRepresentation(static_cast<CFStringRef>(value)));
+    TRVCFOwner<CFDataRef> data(DMStringExtension::dataFromHexadecimalRepresentation(static_cast<CFStringRef>(value)));
     if (!data) return false;
     bytes = dmcore::Bytes(data);
   }
@@ -83,17 +83,17 @@ std::string ProcessDES(const DMCipherKey& key, const std::string& input, bool en
 bool DMCipherKey::ReadSetting(CFStringRef path, DMCipherKey& out) {
   std::string file;
   if (!dmcore::UTF8(path, file)) return false;
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(file.data()),
-                                                                  static_cast<CFIndex>(file.size()), false));
+  TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(file.data()),
+                                                                   static_cast<CFIndex>(file.size()), false));
   if (!url) return false;
-  __CFOwner<CFDataRef> bytes;
+  TRVCFOwner<CFDataRef> bytes;
   SInt32 error = 0;
   const bool read = CFURLCreateDataAndPropertiesFromResource(nullptr, url, bytes.out(), nullptr, nullptr, &error);
-  url = __CFOwner<CFURLRef>();
+  url = TRVCFOwner<CFURLRef>();
   if (!read || !bytes) return false;
-  __CFOwner<CFPropertyListRef> plist(
+  TRVCFOwner<CFPropertyListRef> plist(
       CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
-  bytes = __CFOwner<CFDataRef>();
+  bytes = TRVCFOwner<CFDataRef>();
   auto dictionary = static_cast<CFDictionaryRef>(plist.get());
   return plist && CFGetTypeID(plist) == CFDictionaryGetTypeID() &&
          BytesEntry(dictionary, CFSTR("Key"), out.key.data(), out.key.size()) &&
@@ -101,7 +101,7 @@ bool DMCipherKey::ReadSetting(CFStringRef path, DMCipherKey& out) {
 }
 
 CFStringRef DMCipherKey::CopySettingPath() {
-  __CFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // .../Resources/PlugIns
+  TRVCFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // .../Resources/PlugIns
   if (!plugIns) return nullptr;
   std::string folder = dmcore::UTF8(plugIns);
   folder.resize(folder.size() - std::string("PlugIns").size());
@@ -109,7 +109,7 @@ CFStringRef DMCipherKey::CopySettingPath() {
 }
 
 ADMSecureData::ADMSecureData() {
-  __CFOwner<CFStringRef> path(DMCipherKey::CopySettingPath());
+  TRVCFOwner<CFStringRef> path(DMCipherKey::CopySettingPath());
   hasKey_ = path && DMCipherKey::ReadSetting(path, key_);
   if (!hasKey_ && DMIsLoggingEnabled()) {
     DMFLog(CFSTR("errors"), CFSTR("ModelInfo: cannot read the cipher setting '%@'"),

@@ -73,15 +73,15 @@ ADMInfo* ADMXMLModelInfoHandler::newInfo() {
     ObjectOwner<ADMXMLElementImp> root;
     if (_data) {
       ObjectOwner<ADMXMLParser> parser(ADMXMLParserFactory::defaultFactory()->newDefaultParser());
-      __CFOwner<CFStringRef> error;
+      TRVCFOwner<CFStringRef> error;
       root.reset(parser ? parser->newRootFromData(_data, error.out()) : nullptr);
       if (!root && DMIsLoggingEnabled()) {
         DMFLog(CFSTR("errors"), CFSTR("ModelInfo: cannot read an XML model info file in '%@' table: %@"), _table.get(),
                error ? error.get() : CFSTR("no XML parser"));
       }
-      error = __CFOwner<CFStringRef>();
+      error = TRVCFOwner<CFStringRef>();
       parser.reset();
-      _data = __CFOwner<CFDataRef>();
+      _data = TRVCFOwner<CFDataRef>();
     }
     auto* parentElement = root ? dynamic_cast<ADMXMLElementImp*>(root->elementNamed(kDMParentNameKey)) : nullptr;
     CFTypeRef parentName = parentElement ? parentElement->value() : nullptr;

@@ -4,7 +4,7 @@
 
 #include <Core/DMModelDatabase.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 class DM_EXPORT ADMPlistModelInfoHandler : public ADMModelInfoHandler {
@@ -19,9 +19,9 @@ class DM_EXPORT ADMPlistModelInfoHandler : public ADMModelInfoHandler {
   static CFMutableDictionaryRef mergeModelInfo(CFMutableDictionaryRef own, CFDictionaryRef parent);
 
  private:
-  __CFOwner<CFStringRef> _table;
-  __CFOwner<CFDataRef> _data;  // until parsed
-  __CFOwner<CFTypeRef> _root;
+  TRVCFOwner<CFStringRef> _table;
+  TRVCFOwner<CFDataRef> _data;  // until parsed
+  TRVCFOwner<CFTypeRef> _root;
   bool _built = false;
   bool _broken = false;  // on a Parent chain that comes back or does not end
 };
@@ -42,8 +42,8 @@ class DM_EXPORT ADMXMLModelInfoHandler : public ADMModelInfoHandler {
   static ADMXMLElementImp* mergeXMLElement(ADMXMLElementImp* own, ADMXMLElementImp* parent);
 
  private:
-  __CFOwner<CFStringRef> _table;
-  __CFOwner<CFDataRef> _data;  // until parsed
+  TRVCFOwner<CFStringRef> _table;
+  TRVCFOwner<CFDataRef> _data;  // until parsed
   ObjectOwner<ADMXMLElementImp> _root;
   bool _built = false;
   bool _broken = false;

@@ -6,7 +6,7 @@
 
 #include <objcruntime/ClassCache.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMText.h"
 
@@ -35,7 +35,7 @@ objc::ClassCache& ImplementorCache() {
 
 // The folder's entries in name order (the file system lists them in no
 // fixed order), as bundles.
-std::vector<__CFOwner<CFBundleRef>> BundlesOf(const std::string& folder) {
+std::vector<TRVCFOwner<CFBundleRef>> BundlesOf(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
     while (struct dirent* entry = readdir(dir)) {
@@ -45,12 +45,12 @@ std::vector<__CFOwner<CFBundleRef>> BundlesOf(const std::string& folder) {
     closedir(dir);
   }
   std::sort(names.begin(), names.end());
-  std::vector<__CFOwner<CFBundleRef>> bundles;
+  std::vector<TRVCFOwner<CFBundleRef>> bundles;
   for (const std::string& name : names) {
     std::string path = folder + "/" + name;
-    __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+    TRVCFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
-    __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+    TRVCFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
     if (!bundle) continue;
     // A bundle whose Info.plist is missing or unreadable is no plug-in.
     CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
@@ -71,7 +71,7 @@ bool FolderExists(const std::string& folder) {
 
 std::string PlugInFolderOf(CFBundleRef bundle) {
   if (!bundle) return {};
-  __CFOwner<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
+  TRVCFOwner<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
   if (!resources) return {};
   UInt8 path[4096];
   bool ok = CFURLGetFileSystemRepresentation(resources, true, path, sizeof path);
@@ -81,14 +81,14 @@ std::string PlugInFolderOf(CFBundleRef bundle) {
 // The text that tells matching dictionaries apart: their XML form.
 std::string MatchingKey(CFDictionaryRef matching) {
   if (!matching) return "(none)";
-  __CFOwner<CFDataRef> xml(CFPropertyListCreateData(nullptr, matching, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+  TRVCFOwner<CFDataRef> xml(CFPropertyListCreateData(nullptr, matching, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
   if (xml) return dmcore::Bytes(xml);
-  return dmcore::UTF8(__CFOwner<CFStringRef>(CFCopyDescription(matching)));
+  return dmcore::UTF8(TRVCFOwner<CFStringRef>(CFCopyDescription(matching)));
 }
 
 bool LoadFirstMatching(const std::string& folder, CFDictionaryRef matching) {
   if (!FolderExists(folder)) return false;
-  std::vector<__CFOwner<CFBundleRef>> bundles = BundlesOf(folder);
+  std::vector<TRVCFOwner<CFBundleRef>> bundles = BundlesOf(folder);
   bool found = false;
   for (const auto& bundle : bundles) {
     if (!Matches(bundle, matching)) continue;
@@ -153,13 +153,13 @@ bool ADMPlugInManager::loadPlugInForClass(objc::Class cls, CFDictionaryRef match
 
 bool ADMPlugInManager::loadPlugInMatching(CFDictionaryRef matching) {
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  __CFOwner<CFStringRef> folder(copyPlugInFolder());
+  TRVCFOwner<CFStringRef> folder(copyPlugInFolder());
   return folder && loadPlugInFromBaseDir(folder, matching);
 }
 
 objc::Class ADMPlugInManager::implementorForProtocol(const objc::Protocol* protocol, CFDictionaryRef matching) {
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  __CFOwner<CFStringRef> folder(copyPlugInFolder());
+  TRVCFOwner<CFStringRef> folder(copyPlugInFolder());
   return folder ? implementorForProtocolInFolder(protocol, matching, folder) : nullptr;
 }
 
@@ -169,14 +169,14 @@ objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protoco
   std::string path;
   if (!protocol || !dmcore::UTF8(folder, path)) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  __CFOwner<CFStringRef> protocolName(DMGetProtocolName(protocol));
+  TRVCFOwner<CFStringRef> protocolName(DMGetProtocolName(protocol));
   const std::string name = dmcore::UTF8(protocolName);
   const std::string key = name + "_" + path + "_" + MatchingKey(matching);
   objc::Class cached = ImplementorCache().find(key);
   if (cached && !bundleOut) return cached;
   objc::Class found = nullptr;
   if (FolderExists(path)) {
-    std::vector<__CFOwner<CFBundleRef>> bundles = BundlesOf(path);
+    std::vector<TRVCFOwner<CFBundleRef>> bundles = BundlesOf(path);
     for (const auto& bundle : bundles) {
       if (!Matches(bundle, matching)) continue;
       CFTypeRef map = CFBundleGetValueForInfoDictionaryKey(bundle, kDMPlugInProtocol2ImplementorMap);

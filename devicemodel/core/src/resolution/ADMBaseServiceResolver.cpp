@@ -5,7 +5,7 @@
 #include "support/DMCFSlots.h"
 #include "resolution/DMResolverTimer.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <ObjectOwner.h>
 
@@ -111,10 +111,10 @@ void ADMBaseServiceResolver::setLastError(CFDictionaryRef error) {
 }
 
 void ADMBaseServiceResolver::setLastError(int code, CFStringRef description) {
-  __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
+  TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
   const void* keys[] = {kDMErrorCode, kDMErrorDescription};
   const void* values[] = {number.get(), description};
-  __CFOwner<CFDictionaryRef> error(
+  TRVCFOwner<CFDictionaryRef> error(
       CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   setLastError(error.get());
 }
@@ -188,7 +188,7 @@ void ADMBaseServiceResolver::setupTimer() {
 }
 
 void ADMBaseServiceResolver::removeTimer() {
-  __CFOwner<CFRunLoopTimerRef> timer;
+  TRVCFOwner<CFRunLoopTimerRef> timer;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     std::swap(timer, _timer);

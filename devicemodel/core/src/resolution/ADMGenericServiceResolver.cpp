@@ -7,7 +7,7 @@
 
 #include "serviceinfo/ADMServiceInfoImp.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 namespace {
@@ -35,8 +35,8 @@ void ADMGenericServiceResolver::findService() {
     setLastError(-1, CFSTR("Cannot resolve device under specified URI."));
     return;
   }
-  __CFOwner<CFArrayRef> parameters(copyParameters());
-  __CFOwner<CFDictionaryRef> resolved(device->retrieveParameters(parameters, this));
+  TRVCFOwner<CFArrayRef> parameters(copyParameters());
+  TRVCFOwner<CFDictionaryRef> resolved(device->retrieveParameters(parameters, this));
   lock();
   if (isResolving()) {
     setResolvedInfo(resolved, device);

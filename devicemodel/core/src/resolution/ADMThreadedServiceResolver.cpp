@@ -7,7 +7,7 @@
 
 #include "resolution/DMResolverTimer.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <pthread.h>
@@ -29,7 +29,7 @@ void DispatchCallback(CFRunLoopTimerRef, void* info) {
 }
 
 bool HasError(ADMBaseServiceResolver* resolver) {
-  __CFOwner<CFDictionaryRef> error(resolver->copyLastError());
+  TRVCFOwner<CFDictionaryRef> error(resolver->copyLastError());
   return error.get() != nullptr;
 }
 
@@ -100,9 +100,10 @@ void* ADMThreadedServiceResolver::DMServiceResolvingProc(void* argument) {
   }
   if (!HasError(resolver)) {
     CFRunLoopRef runLoop = resolver->runLoop();
-    __CFOwner<CFSetRef> modes(resolver->copyModes());
+    TRVCFOwner<CFSetRef> modes(resolver->copyModes());
     if (runLoop && modes) {
-      __CFOwner<CFRunLoopTimerRef> timer(dmcore::ResolverTimerCreate(resolver.get(), kDispatchDelay, DispatchCallback));
+      TRVCFOwner<CFRunLoopTimerRef> timer(
+          dmcore::ResolverTimerCreate(resolver.get(), kDispatchDelay, DispatchCallback));
       const CFIndex count = CFSetGetCount(modes);
       std::vector<const void*> names(static_cast<size_t>(count));
       CFSetGetValues(modes, names.data());

@@ -3,7 +3,7 @@
 
 #include <Core/DMServiceURI.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <limits>
 
@@ -19,7 +19,7 @@ constexpr double kNoTimeOut = std::numeric_limits<double>::max();
 ADMDeviceBase::~ADMDeviceBase() = default;
 
 bool ADMDeviceBase::isReachable() {
-  __CFOwner<CFStringRef> id(newRetrievedDeviceIDWithTimeout(kNoTimeOut));
+  TRVCFOwner<CFStringRef> id(newRetrievedDeviceIDWithTimeout(kNoTimeOut));
   return id.get() != nullptr;
 }
 
@@ -28,7 +28,7 @@ CFStringRef ADMDeviceBase::cachedDeviceID() {
   return _deviceID;
 }
 
-CFStringRef ADMDeviceBase::Field(__CFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey) {
+CFStringRef ADMDeviceBase::Field(TRVCFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey) {
   if (!slot) slot.reset(DeviceIDCreateValueList(cachedDeviceID(), longKey, shortKey));
   return slot;
 }
@@ -39,7 +39,7 @@ CFStringRef ADMDeviceBase::serialNumber() { return Field(_serialNumber, CFSTR("S
 
 CFStringRef ADMDeviceBase::name() {
   if (!_name) _name.reset(DeviceIDCreateValueList(cachedDeviceID(), CFSTR("DESCRIPTION:"), CFSTR("DES:")));
-  if (!_name) _name = __CFOwner<CFStringRef>::Retained(_model);
+  if (!_name) _name = TRVCFOwner<CFStringRef>::Retained(_model);
   return _name;
 }
 
@@ -64,7 +64,7 @@ CFDictionaryRef ADMDeviceBase::newParametersFromDeviceID(CFArrayRef asked) {
   if (wanted(kSerialNumberParam) && serialNumber()) {
     const void* key = kSerialNumberParam;
     const void* value = serialNumber();
-    __CFOwner<CFDictionaryRef> params(
+    TRVCFOwner<CFDictionaryRef> params(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(spec, kParamsProp, params);
   }

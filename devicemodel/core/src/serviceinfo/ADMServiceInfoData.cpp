@@ -5,7 +5,7 @@
 
 #include <Core/DMLog.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <vector>
@@ -47,7 +47,7 @@ CFDataRef ADMServiceInfoImp::dataRepresentation() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   CFDataRef data = CFPropertyListCreateData(nullptr, _container, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
   if (data && CFDataGetLength(data) == 0) {
-    __CFOwner<CFDataRef> empty(data);  // nothing to hand out
+    TRVCFOwner<CFDataRef> empty(data);  // nothing to hand out
     return nullptr;
   }
   return data;
@@ -57,12 +57,12 @@ bool ADMServiceInfoImp::initWithData(CFDataRef data) {
   if (!data) return false;
   if (CFDataGetLength(data) > kMaxServiceInfoBytes) {
     DataLog(CFSTR("ServiceInfo: serialised service info of %@ bytes is too large to read."),
-            __CFOwner<CFStringRef>(
+            TRVCFOwner<CFStringRef>(
                 CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%ld"), static_cast<long>(CFDataGetLength(data))))
                 .get());
     return false;
   }
-  __CFOwner<CFPropertyListRef> object(
+  TRVCFOwner<CFPropertyListRef> object(
       CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
   if (!object) {
     DataLog(CFSTR("ServiceInfo: serialised service info cannot be read."));
@@ -74,17 +74,17 @@ bool ADMServiceInfoImp::initWithData(CFDataRef data) {
     DataLog(CFSTR("ServiceInfo: serialised service info has properties of the wrong kind."));
     return false;
   }
-  __CFOwner<CFStringRef> uri;
+  TRVCFOwner<CFStringRef> uri;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     _container.reset(CFDictionaryCreateMutableCopy(nullptr, 0, properties));
-    uri = __CFOwner<CFStringRef>::Retained(static_cast<CFStringRef>(CFDictionaryGetValue(_container, kURIProp)));
+    uri = TRVCFOwner<CFStringRef>::Retained(static_cast<CFStringRef>(CFDictionaryGetValue(_container, kURIProp)));
   }
   if (!uri) return true;
   // Names and parameters the URI carries win over the stored ones.
   ObjectOwner<ADMServiceURIParser> parser(new ADMServiceURIParser(uri));
   uri.reset();
-  __CFOwner<CFDictionaryRef> components(parser->parse() ? parser->copyComponents() : nullptr);
+  TRVCFOwner<CFDictionaryRef> components(parser->parse() ? parser->copyComponents() : nullptr);
   parser.reset();
   if (components) {
     auto text = [&](CFStringRef key) {

@@ -6,7 +6,7 @@
 
 #include <Core/DMPlugInManager.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 namespace {
@@ -20,7 +20,7 @@ const objc::Protocol* DeviceProtocol() {
 
 ADMDeviceBase* ADMServiceInfoImp::locateDeviceWithHandler(IDMDeviceHandler* handler) {
   ObjectOwner<ADMIOProvider> provider;
-  __CFOwner<CFDictionaryRef> properties;
+  TRVCFOwner<CFDictionaryRef> properties;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     provider = ObjectOwner<ADMIOProvider>::Retained(_ioProvider);
@@ -34,7 +34,7 @@ ADMDeviceBase* ADMServiceInfoImp::locateDeviceWithHandler(IDMDeviceHandler* hand
     CFTypeRef type = CFDictionaryGetValue(properties, kConnectionTypeProp);
     if (!type || CFGetTypeID(type) != CFStringGetTypeID()) return nullptr;
     const void* key = kDMServiceConnectionType;
-    __CFOwner<CFDictionaryRef> matching(
+    TRVCFOwner<CFDictionaryRef> matching(
         CFDictionaryCreate(nullptr, &key, &type, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     cls = ADMPlugInManager::sharedManager()->implementorForProtocol(DeviceProtocol(), matching);
   }
@@ -63,7 +63,7 @@ bool ADMServiceInfoImp::isReachable() {
 }
 
 ADMModelInfoImp* ADMServiceInfoImp::modelInfo() {
-  __CFOwner<CFStringRef> name;
+  TRVCFOwner<CFStringRef> name;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     if (_modelInfo) return _modelInfo;
@@ -76,7 +76,7 @@ ADMModelInfoImp* ADMServiceInfoImp::modelInfo() {
       found = ObjectOwner<ADMDeviceBase>::Retained(device());
     }
     if (found) {
-      __CFOwner<CFDictionaryRef> spec(found->retrieveParameters(nullptr, nullptr));
+      TRVCFOwner<CFDictionaryRef> spec(found->retrieveParameters(nullptr, nullptr));
       found.reset();
       setResolvedSpec(spec);
     }

@@ -5,7 +5,7 @@
 #include <Core/DMHelpers.h>
 #include <Core/DMLog.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include "support/DMCFSlots.h"
@@ -98,7 +98,7 @@ ADMServiceInfo* ADMServiceInfo::newServiceInfoWithData(CFDataRef data) {
 }
 
 ADMServiceInfo* ADMServiceInfoImp::copy() {
-  __CFOwner<CFDataRef> data(dataRepresentation());
+  TRVCFOwner<CFDataRef> data(dataRepresentation());
   return data ? newServiceInfoWithData(data) : new ADMServiceInfoImp();
 }
 
@@ -115,7 +115,7 @@ bool ADMServiceInfoImp::initWithURI(CFStringRef uri, CFStringRef deviceClass, AD
   CFDictionarySetValue(_container, kDeviceClassProp, deviceClass);
   ObjectOwner<ADMServiceURIParser> parser(new ADMServiceURIParser(uri));
   const bool parsed = parser->parse();
-  __CFOwner<CFDictionaryRef> components(parsed ? parser->copyComponents() : nullptr);
+  TRVCFOwner<CFDictionaryRef> components(parsed ? parser->copyComponents() : nullptr);
   parser.reset();
   if (components) {
     CFDictionaryApplyFunction(
@@ -162,7 +162,7 @@ CFStringRef ADMServiceInfoImp::uri() {
   if (CFStringRef stored = Entry(kURIProp)) return stored;
   // Generated without the lock: the generator's readers may ask the device
   // for the model, and the device lock comes before this one.
-  __CFOwner<CFStringRef> made(
+  TRVCFOwner<CFStringRef> made(
       ObjectOwner<ADMServiceURIGenerator>(new ADMServiceURIGenerator())->generateURIForServiceInfo(this));
   if (!made) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(_lock);
@@ -211,7 +211,7 @@ unsigned ADMServiceInfoImp::serviceState() {
 bool ADMServiceInfoImp::isEqualToServiceInfo(ADMServiceInfo* other) {
   if (other == this) return true;
   if (!other) return false;
-  __CFOwner<CFStringRef> mine(NewLowercase(uri())), theirs(NewLowercase(other->uri()));
+  TRVCFOwner<CFStringRef> mine(NewLowercase(uri())), theirs(NewLowercase(other->uri()));
   return dmcore::SameValueOrBothMissing(mine, theirs) &&
          dmcore::SameValueOrBothMissing(serviceName(), other->serviceName());
 }
@@ -224,10 +224,10 @@ bool ADMServiceInfoImp::isEqual(objc::Object* other) {
 uint32_t ADMServiceInfoImp::hash() {
   // The lower-cased URI and the service name, as equality compares them,
   // with a separator no URI holds so that the two cannot run together.
-  __CFOwner<CFStringRef> lowered(NewLowercase(uri()));
+  TRVCFOwner<CFStringRef> lowered(NewLowercase(uri()));
   CFStringRef name = serviceName();
-  __CFOwner<CFStringRef> text(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\n%@"),
-                                                       lowered ? lowered.get() : CFSTR(""), name ? name : CFSTR("")));
+  TRVCFOwner<CFStringRef> text(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\n%@"),
+                                                        lowered ? lowered.get() : CFSTR(""), name ? name : CFSTR("")));
   return DMStringExtension::MD5Hash(text.get());
 }
 
@@ -273,7 +273,7 @@ void ADMServiceInfoImp::setConnectionParams(CFDictionaryRef params) {
     CFDictionarySetValue(_container, kParamsProp, params);
     return;
   }
-  __CFOwner<CFMutableDictionaryRef> merged(CFDictionaryCreateMutableCopy(nullptr, 0, stored));
+  TRVCFOwner<CFMutableDictionaryRef> merged(CFDictionaryCreateMutableCopy(nullptr, 0, stored));
   CFDictionaryApplyFunction(
       params,
       [](const void* key, const void* value, void* target) {
@@ -296,7 +296,7 @@ void ADMServiceInfoImp::setModelInfo(ADMModelInfoImp* info) {
 
 void ADMServiceInfoImp::ApplyResolvedSpec(CFDictionaryRef spec) {
   CFStringRef vendor = spec ? StringOrNull(CFDictionaryGetValue(spec, kVendorNameProp)) : nullptr;
-  __CFOwner<CFStringRef> lowered(NewLowercase(vendor));
+  TRVCFOwner<CFStringRef> lowered(NewLowercase(vendor));
   if (!lowered || !CFEqual(lowered, CFSTR("varnholt"))) {
     _state = kDMServiceStateRejected;
     return;

@@ -13,8 +13,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <cstdint>
@@ -90,13 +90,13 @@ class DM_EXPORT ADMServiceInfoImp : public ADMServiceInfo, public ADMServiceReso
   std::recursive_mutex _deviceLock;  // _device
   std::recursive_mutex _lock;        // everything else
   ObjectOwner<ADMModelInfoImp> _modelInfo;
-  __CFOwner<CFStringRef> _modelVendorName;  // the model info's, once asked
+  TRVCFOwner<CFStringRef> _modelVendorName;  // the model info's, once asked
   ADMServiceInfoDelegate* _delegate = nullptr;
   unsigned _state = kDMServiceStateUnknown;
-  __CFOwner<CFRunLoopRef> _runLoop;          // while scheduled
-  __CFOwner<CFMutableSetRef> _runLoopModes;  // made on the first scheduling
-  __CFOwner<CFRunLoopSourceRef> _stubPort;   // keeps the scheduled modes from running empty
-  __CFOwner<CFMutableDictionaryRef> _container;
+  TRVCFOwner<CFRunLoopRef> _runLoop;          // while scheduled
+  TRVCFOwner<CFMutableSetRef> _runLoopModes;  // made on the first scheduling
+  TRVCFOwner<CFRunLoopSourceRef> _stubPort;   // keeps the scheduled modes from running empty
+  TRVCFOwner<CFMutableDictionaryRef> _container;
   ObjectOwner<ADMIOProvider> _ioProvider;
   ADMBaseServiceResolver* _resolver = nullptr;  // owned; let go by stop()
   ObjectOwner<ADMDeviceBase> _device;

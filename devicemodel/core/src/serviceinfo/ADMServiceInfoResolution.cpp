@@ -5,7 +5,7 @@
 #include <Core/DMDiscovery.h>
 #include <Core/DMLog.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <utility>
@@ -55,7 +55,7 @@ void ADMServiceInfoImp::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode
   if (!mode) mode = kCFRunLoopDefaultMode;
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_runLoop && _runLoop != runLoop) Unschedule();
-  if (!_runLoop) _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
+  if (!_runLoop) _runLoop = TRVCFOwner<CFRunLoopRef>::Retained(runLoop);
   if (!_runLoopModes) _runLoopModes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   CFSetAddValue(_runLoopModes, mode);
   CFRunLoopAddSource(_runLoop, _stubPort, mode);
@@ -88,7 +88,7 @@ void ADMServiceInfoImp::resolveServiceWithParameters(CFArrayRef parameters, doub
   // Kept across a start that finishes at once.
   auto kept = ObjectOwner<ADMBaseServiceResolver>::Retained(resolver);
   resolver->setDelegate(this);
-  __CFOwner<CFSetRef> modes(CFSetCreateCopy(nullptr, _runLoopModes));
+  TRVCFOwner<CFSetRef> modes(CFSetCreateCopy(nullptr, _runLoopModes));
   resolver->resolveService(this, seconds, parameters, _runLoop, modes);
 }
 
@@ -108,8 +108,8 @@ void ADMServiceInfoImp::serviceResolverDidFinish(ADMBaseServiceResolver* resolve
   auto self = ObjectOwner<ADMServiceInfoImp>::Retained(this);
   auto kept = ObjectOwner<ADMBaseServiceResolver>::Retained(resolver);
   stop();
-  __CFOwner<CFDictionaryRef> error(resolver->copyLastError());
-  __CFOwner<CFDictionaryRef> info(resolver->copyResolvedInfo());
+  TRVCFOwner<CFDictionaryRef> error(resolver->copyLastError());
+  TRVCFOwner<CFDictionaryRef> info(resolver->copyResolvedInfo());
   ADMDeviceBase* found = resolver->resolvedDevice();
   const bool accepted = !error && IsVendorAccepted(info);
   ADMServiceInfoDelegate* delegate = nullptr;

@@ -3,7 +3,7 @@
 #include <Core/DMLog.h>
 #include <Core/DMServiceURI.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMText.h"
 
@@ -84,9 +84,9 @@ std::vector<std::string> Split(const std::string& s, char separator) {
 
 // Percent escapes replaced; false for an escape that does not decode.
 bool Decode(const std::string& text, std::string& out) {
-  __CFOwner<CFStringRef> s(dmcore::NewString(text));
+  TRVCFOwner<CFStringRef> s(dmcore::NewString(text));
   if (!s) return false;
-  __CFOwner<CFStringRef> plain(CFURLCreateStringByReplacingPercentEscapes(nullptr, s, CFSTR("")));
+  TRVCFOwner<CFStringRef> plain(CFURLCreateStringByReplacingPercentEscapes(nullptr, s, CFSTR("")));
   return plain && dmcore::UTF8(plain, out);
 }
 
@@ -173,7 +173,7 @@ const std::map<std::string, Scheme>& Schemes() {
 }
 
 void Set(CFMutableDictionaryRef dict, CFStringRef key, const std::string& value) {
-  __CFOwner<CFStringRef> s(dmcore::NewString(value));
+  TRVCFOwner<CFStringRef> s(dmcore::NewString(value));
   if (s) CFDictionarySetValue(dict, key, s);
 }
 
@@ -213,7 +213,7 @@ bool ADMServiceURIParser::parse() {
   if (!WellFormedURL(text, scheme)) return false;
   auto found = Schemes().find(Lower(scheme));
   if (found == Schemes().end()) {
-    __CFOwner<CFStringRef> shown(dmcore::NewString(scheme));
+    TRVCFOwner<CFStringRef> shown(dmcore::NewString(scheme));
     LogURI(CFSTR("debug"), CFSTR("ServiceInfo: unknown connection type '%@' of '%@' URI, service info is not created."),
            shown, _uri);
     return false;
@@ -246,7 +246,7 @@ bool ADMServiceURIParser::parse() {
   }
   CFTypeRef vendor = CFDictionaryGetValue(_components, kVendorNameProp);
   if (vendor) {
-    __CFOwner<CFMutableStringRef> lowered(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(vendor)));
+    TRVCFOwner<CFMutableStringRef> lowered(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(vendor)));
     CFStringLowercase(lowered, nullptr);
     const bool accepted = CFEqual(lowered, CFSTR("varnholt"));
     if (!accepted) {
@@ -254,7 +254,7 @@ bool ADMServiceURIParser::parse() {
              CFSTR("ServiceInfo: vendor '%@' is not supported, service info for uri '%@' was not created."), lowered,
              _uri);
     }
-    lowered = __CFOwner<CFMutableStringRef>();
+    lowered = TRVCFOwner<CFMutableStringRef>();
     if (!accepted) {
       CFDictionaryRemoveAllValues(_components);
       return false;
@@ -291,7 +291,7 @@ bool ADMServiceURIParser::_parseUSB() {
   for (const std::string& item : Split(rest, '&')) {
     std::size_t after = 0;
     if (!ContainsNoCase(item, "serial=", after)) continue;
-    __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
+    TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
     Set(params, kSerialNumberParam, item.substr(after));
     SetParams(_components, params);
   }
@@ -307,7 +307,7 @@ bool ADMServiceURIParser::_parseSocket() {
   in.UpTo("://", skipped);
   in.Skip("://");
   if (!in.UpToAny({"/", "?"}, host)) return false;
-  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
+  TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   const std::vector<std::string> parts = Split(host, ':');
   if (parts.size() <= 2) {
     // Brackets only stand around an IPv6 address.
@@ -364,7 +364,7 @@ bool ADMServiceURIParser::_parseMDNS() {
   std::string name = parts[0];
   for (std::size_t i = 1; i + 4 < n; ++i)
     name += "." + parts[i];
-  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
+  TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(_components, kDeviceNameProp, name);
   Set(params, kBonjourServiceNameParam, name);
   Set(params, kBonjourServiceTypeParam, parts[n - 4] + "." + parts[n - 3] + ".");
@@ -378,10 +378,10 @@ bool ADMServiceURIParser::_parseMDNS() {
 
 bool ADMServiceURIParser::_parseQVIP() {
   std::string host, query;
-  __CFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, _uri, nullptr));
+  TRVCFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, _uri, nullptr));
   if (url) {
-    host = dmcore::UTF8(__CFOwner<CFStringRef>(CFURLCopyHostName(url)));
-    url = __CFOwner<CFURLRef>();
+    host = dmcore::UTF8(TRVCFOwner<CFStringRef>(CFURLCopyHostName(url)));
+    url = TRVCFOwner<CFURLRef>();
     const std::string raw = dmcore::UTF8(_uri);
     const std::size_t question = raw.find('?');
     if (question != std::string::npos) query = raw.substr(question + 1, raw.find('#', question) - question - 1);
@@ -396,7 +396,7 @@ bool ADMServiceURIParser::_parseQVIP() {
     return _parseLegacyQVWendrel();
   }
   Set(_components, kModelNameProp, model);
-  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
+  TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kIPAddressParam, host);
   auto mac = items.find("mac");
   if (mac != items.end() && mac->second.size() == 12) {
@@ -421,7 +421,7 @@ bool ADMServiceURIParser::_parseLegacyQVWendrel() {
   in.Skip(":");
   if (!in.UpTo("/", model)) return false;
   in.Skip("/");
-  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
+  TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kIPAddressParam, address);
   if (in.UpTo(":", interface)) {
     in.Skip(":");
@@ -441,7 +441,7 @@ bool ADMServiceURIParser::_parseBluetooth() {
   in.Skip("//");
   if (!in.UpTo("?", address)) return false;
   in.Skip("?");
-  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
+  TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kMACAddressParam, address);
   SetParams(_components, params);
   const std::string rest = in.Rest();

@@ -3,8 +3,7 @@
 #define TRV_DEVICEMODEL_CORE_DMCFSLOTS_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace dmcore {
 
@@ -13,8 +12,8 @@ inline bool SameValueOrBothMissing(CFTypeRef a, CFTypeRef b) { return a == b || 
 
 // The slot takes a reference to `value` (or none) and lets go of its old one.
 template <class T>
-void Replace(__CFOwner<T>& slot, T value) {
-  slot = __CFOwner<T>::Retained(value);
+void Replace(TRVCFOwner<T>& slot, T value) {
+  slot = TRVCFOwner<T>::Retained(value);
 }
 
 }  // namespace dmcore

@@ -1,7 +1,7 @@
 // Paths of the family's data store: domain[@name="D"]/item[@key="K"]/...
 #include <Core/DMHelpers.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMText.h"
 
@@ -91,10 +91,10 @@ CFArrayRef dataStoreKeyList(CFStringRef path) {
     if (!scan.AtEnd() && !scan.Take("/")) return nullptr;
   }
   if (keys.empty()) return nullptr;
-  __CFOwner<CFMutableArrayRef> list(
+  TRVCFOwner<CFMutableArrayRef> list(
       CFArrayCreateMutable(nullptr, static_cast<CFIndex>(keys.size()), &kCFTypeArrayCallBacks));
   for (const std::string& key : keys) {
-    __CFOwner<CFStringRef> s(dmcore::NewString(key));
+    TRVCFOwner<CFStringRef> s(dmcore::NewString(key));
     if (!s) return nullptr;
     CFArrayAppendValue(list, s);
   }

@@ -1,7 +1,7 @@
 // Whether a dictionary contains the entries of another.
 #include <Core/DMPlugInManager.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 
@@ -34,7 +34,7 @@ bool Holds(CFStringRef key, CFTypeRef mine, CFTypeRef theirs, int depth) {
     }
     const void* keys[] = {key};
     const void* values[] = {theirs};
-    __CFOwner<CFDictionaryRef> one(
+    TRVCFOwner<CFDictionaryRef> one(
         CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     return Contains(dictionary, one, depth + 1);
   }

@@ -1,7 +1,7 @@
 // Hexadecimal forms of bytes and texts, and keys as file names.
 #include <Core/DMHelpers.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMText.h"
 
@@ -78,7 +78,7 @@ CFDataRef dataFromHexadecimalRepresentation(CFStringRef text) {
 }
 
 CFStringRef stringFromHexadecimalRepresentation(CFStringRef text) {
-  __CFOwner<CFDataRef> data(dataFromHexadecimalRepresentation(text));
+  TRVCFOwner<CFDataRef> data(dataFromHexadecimalRepresentation(text));
   return data ? dmcore::NewString(dmcore::Bytes(data)) : nullptr;
 }
 

@@ -2,7 +2,7 @@
 // locale, and canonical ink colour names.
 #include <Core/DMHelpers.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMText.h"
 
@@ -49,14 +49,14 @@ SInt32 DMGetLocalSysVersion(void) {
 }
 
 CFStringRef DMSystemLocaleString(void) {
-  __CFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
+  TRVCFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
   if (!locale) return nullptr;
   std::string language, region;
   CFTypeRef l = CFLocaleGetValue(locale, kCFLocaleLanguageCode);
   CFTypeRef r = CFLocaleGetValue(locale, kCFLocaleCountryCode);
   if (l && CFGetTypeID(l) == CFStringGetTypeID()) language = dmcore::UTF8(static_cast<CFStringRef>(l));
   if (r && CFGetTypeID(r) == CFStringGetTypeID()) region = dmcore::UTF8(static_cast<CFStringRef>(r));
-  locale = __CFOwner<CFLocaleRef>();
+  locale = TRVCFOwner<CFLocaleRef>();
   if (language.empty()) return nullptr;
   std::string name = region.empty() ? language : language + "-" + region;
   if (name.size() > 64) return nullptr;
@@ -68,14 +68,14 @@ CFStringRef DMSystemLocaleString(void) {
 
 CFStringRef DMCanonicalColorName(CFStringRef name) {
   if (!name) return nullptr;
-  __CFOwner<CFMutableStringRef> text(CFStringCreateMutableCopy(nullptr, 0, name));
+  TRVCFOwner<CFMutableStringRef> text(CFStringCreateMutableCopy(nullptr, 0, name));
   CFStringLowercase(text, nullptr);
   CFStringFindAndReplace(text, CFSTR(" ink"), CFSTR(""), CFRangeMake(0, CFStringGetLength(text)), 0);
   CFStringFindAndReplace(text, CFSTR(" cartridge"), CFSTR(""), CFRangeMake(0, CFStringGetLength(text)), 0);
   const CFIndex length = CFStringGetLength(text);
   std::vector<UniChar> chars(static_cast<size_t>(length)), letters;
   CFStringGetCharacters(text, CFRangeMake(0, length), chars.data());
-  text = __CFOwner<CFMutableStringRef>();
+  text = TRVCFOwner<CFMutableStringRef>();
   for (UniChar c : chars) {
     if (IsLetter(c)) letters.push_back(c);
   }

@@ -2,7 +2,7 @@
 
 #include <Core/DMHelpers.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <CFStringText.h>
 
 namespace dmcore {
@@ -39,9 +39,9 @@ std::string Bytes(CFDataRef data) {
 }
 
 std::string URLEncoded(const std::string& utf8) {
-  __CFOwner<CFStringRef> s(NewString(utf8));
+  TRVCFOwner<CFStringRef> s(NewString(utf8));
   if (!s) return {};
-  __CFOwner<CFStringRef> encoded(DMStringExtension::stringByEncodingToURLNotation(s));
+  TRVCFOwner<CFStringRef> encoded(DMStringExtension::stringByEncodingToURLNotation(s));
   return UTF8(encoded);
 }
 

@@ -2,7 +2,7 @@
 // the actions other threads hand to it, one at a time, under its lock.
 #include <Core/DMThreads.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <new>
@@ -66,15 +66,15 @@ ADMPOSIXMutex* ADMDiscoveryThread::performAction(DMDiscoveryAction action, void*
   if (!record) return nullptr;
   record->completion.reset(ADMPOSIXMutex::newMutex());
   record->completion->lock();
-  __CFOwner<CFRunLoopTimerRef> timer(FireNow(ADMDiscoveryThread_ActionCallback, record));
-  __CFOwner<CFRunLoopRef> loop;
+  TRVCFOwner<CFRunLoopTimerRef> timer(FireNow(ADMDiscoveryThread_ActionCallback, record));
+  TRVCFOwner<CFRunLoopRef> loop;
   {
     std::lock_guard<std::mutex> guard(loopGuard_);
     if (runLoop_) *loop.out() = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop_)));
   }
   if (!timer || !loop) {
-    timer = __CFOwner<CFRunLoopTimerRef>();
-    loop = __CFOwner<CFRunLoopRef>();
+    timer = TRVCFOwner<CFRunLoopTimerRef>();
+    loop = TRVCFOwner<CFRunLoopRef>();
     record->completion->unlock();
     delete record;
     return nullptr;
@@ -106,7 +106,7 @@ void* ADMDiscoveryThread::run() {
   // A timer that fires at the first pass and then every 1000 seconds keeps
   // the loop from running empty.
   CFRunLoopTimerContext context{0, nullptr, nullptr, nullptr, nullptr};
-  __CFOwner<CFRunLoopTimerRef> timer(
+  TRVCFOwner<CFRunLoopTimerRef> timer(
       CFRunLoopTimerCreate(nullptr, 1000.0, 1000.0, 0, 0, ADMDiscoveryThread_DummyCallback, &context));
   if (!timer) {
     sync_->unlock();
@@ -121,11 +121,11 @@ void* ADMDiscoveryThread::run() {
   sync_->unlock();  // start signal: the loop has its timer
   CFRunLoopRun();
   CFRunLoopTimerInvalidate(timer);
-  timer = __CFOwner<CFRunLoopTimerRef>();
-  __CFOwner<CFRunLoopRef> retained;  // the reference runLoop_ held
+  timer = TRVCFOwner<CFRunLoopTimerRef>();
+  TRVCFOwner<CFRunLoopRef> retained;  // the reference runLoop_ held
   {
     std::lock_guard<std::mutex> guard(loopGuard_);
-    retained = __CFOwner<CFRunLoopRef>(std::exchange(runLoop_, nullptr));
+    retained = TRVCFOwner<CFRunLoopRef>(std::exchange(runLoop_, nullptr));
   }
   return nullptr;
 }

@@ -1,7 +1,7 @@
 // Invalidating a timer on the thread of the loop it runs in.
 #include <Core/DMThreads.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace {
 OBJC_REGISTER_CLASS(
@@ -23,8 +23,8 @@ bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef 
   if (!timer_.compare_exchange_strong(none, timer)) return false;  // one under way
   lock_->lock();
   CFRunLoopTimerContext context{0, this, nullptr, nullptr, nullptr};
-  __CFOwner<CFRunLoopTimerRef> now(CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
-                                                        ADMInvalidateHelper_InvalidateCallback, &context));
+  TRVCFOwner<CFRunLoopTimerRef> now(CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
+                                                         ADMInvalidateHelper_InvalidateCallback, &context));
   if (now) {
     CFRunLoopAddTimer(runLoop, now, mode);
     now.reset();
@@ -38,7 +38,7 @@ bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef 
 void ADMInvalidateHelper::invalidateCallback() {
   {
     // Released before the waiting caller resumes.
-    __CFOwner<CFRunLoopTimerRef> handed(timer_.load());  // the reference the caller handed over
+    TRVCFOwner<CFRunLoopTimerRef> handed(timer_.load());  // the reference the caller handed over
     if (handed) CFRunLoopTimerInvalidate(handed);
   }
   lock_->unlock();

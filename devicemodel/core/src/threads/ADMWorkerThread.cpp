@@ -3,7 +3,7 @@
 #include <Core/DMLog.h>
 #include <Core/DMThreads.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <sched.h>
 
 namespace {
@@ -105,7 +105,7 @@ void* ADMWorkerThread::ThreadProcedure(void* self) {
     return worker->threadEntry();
   } catch (const objc::NSException& e) {
     if (DMIsLoggingEnabled()) {
-      __CFOwner<CFStringRef> description(CFStringCreateWithCString(nullptr, e.what(), kCFStringEncodingUTF8));
+      TRVCFOwner<CFStringRef> description(CFStringCreateWithCString(nullptr, e.what(), kCFStringEncodingUTF8));
       DMFLog(CFSTR("errors"), CFSTR("ADMWorkerThread: NSException thrown. %@..."), description.get());
     }
     // A detached worker still gives its end signal, so that stop returns.

@@ -7,8 +7,7 @@
 
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMSetValues.h"
 
@@ -25,7 +24,7 @@ void PerformInModes(CFRunLoopRef loop, CFSetRef modes, CFTimeInterval delay, Cal
   CFRunLoopTimerContext context = {0, new Call(std::move(call)), nullptr,
                                    [](const void* held) { delete static_cast<Call*>(const_cast<void*>(held)); },
                                    nullptr};
-  __CFOwner<CFRunLoopTimerRef> timer(CFRunLoopTimerCreate(
+  TRVCFOwner<CFRunLoopTimerRef> timer(CFRunLoopTimerCreate(
       nullptr, CFAbsoluteTimeGetCurrent() + delay, 0, 0, 0,
       [](CFRunLoopTimerRef, void* held) { (*static_cast<Call*>(held))(); }, &context));
   for (const void* mode : names)

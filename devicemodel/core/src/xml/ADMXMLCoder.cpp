@@ -1,7 +1,7 @@
 // The XML coder: writing objects as XML text, restoring registered roots.
 #include <Core/DMXMLCoder.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <objcruntime/ClassCache.h>
@@ -40,7 +40,7 @@ bool TextOf(CFTypeRef value, std::string& text) {
     return true;
   }
   if (type == CFNumberGetTypeID()) {
-    return dmcore::UTF8(__CFOwner<CFStringRef>(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), value)), text);
+    return dmcore::UTF8(TRVCFOwner<CFStringRef>(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), value)), text);
   }
   return false;
 }

@@ -55,7 +55,7 @@ ADMXMLElementImp::ADMXMLElementImp(CFStringRef name) : ADMXMLNodeImp(name) {}
 ADMXMLElementImp::~ADMXMLElementImp() = default;
 
 void ADMXMLElementImp::setAttributes(CFDictionaryRef attributes) {
-  _attributes = __CFOwner<CFDictionaryRef>::Retained(attributes);
+  _attributes = TRVCFOwner<CFDictionaryRef>::Retained(attributes);
 }
 
 void ADMXMLElementImp::addElement(ADMXMLNodeImp* node) {
@@ -92,7 +92,7 @@ std::string ADMXMLElementImp::identifierNamed(CFStringRef name, CFStringRef valu
 CFStringRef ADMXMLElementImp::elementIdentifier() {
   std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
   if (!_identifier) _identifier.reset(dmcore::NewString(identifierNamed(name(), _attributes)));
-  if (!_identifier) _identifier = __CFOwner<CFStringRef>::Retained(CFSTR(""));
+  if (!_identifier) _identifier = TRVCFOwner<CFStringRef>::Retained(CFSTR(""));
   return _identifier;
 }
 
@@ -165,12 +165,12 @@ bool ADMXMLElementImp::isArray() const { return _elementCache.size() == 1 && _el
 CFTypeRef ADMXMLElementImp::value() {
   std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
   if (_valueKnown) return userInfo();
-  __CFOwner<CFTypeRef> made;
+  TRVCFOwner<CFTypeRef> made;
   if (isLeaf()) {
     if (isText()) {
-      made = __CFOwner<CFTypeRef>::Retained(content());
+      made = TRVCFOwner<CFTypeRef>::Retained(content());
     } else if (children().size() == 1) {
-      made = __CFOwner<CFTypeRef>::Retained(children().front()->content());
+      made = TRVCFOwner<CFTypeRef>::Retained(children().front()->content());
     }
   } else if (isArray()) {
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -204,7 +204,7 @@ ADMXMLNodeImp* ADMXMLElementImp::copy() const {
   made->setAttributes(_attributes);
   {
     std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
-    made->_identifier = __CFOwner<CFStringRef>::Retained(_identifier);
+    made->_identifier = TRVCFOwner<CFStringRef>::Retained(_identifier);
     made->_valueKnown = _valueKnown;
   }
   made->_elementsCount = _elementsCount;

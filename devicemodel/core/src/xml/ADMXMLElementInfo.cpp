@@ -2,7 +2,7 @@
 #include <Core/DMHelpers.h>
 #include "xml/ADMXMLElementInfo.h"
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "support/DMText.h"
 
@@ -31,10 +31,10 @@ CFStringRef ADMXMLElementInfo::copyStringValue() {
 }
 
 CFNumberRef ADMXMLElementInfo::copyNumberValue() {
-  __CFOwner<CFStringRef> text(copyStringValue());
+  TRVCFOwner<CFStringRef> text(copyStringValue());
   if (!text) return nullptr;
   const std::string bytes = dmcore::UTF8(text);
-  text = __CFOwner<CFStringRef>();
+  text = TRVCFOwner<CFStringRef>();
   char* end = nullptr;
   float number = std::strtof(bytes.c_str(), &end);
   if (end == bytes.c_str()) return nullptr;
@@ -42,14 +42,14 @@ CFNumberRef ADMXMLElementInfo::copyNumberValue() {
 }
 
 CFDataRef ADMXMLElementInfo::copyDataValue() {
-  __CFOwner<CFStringRef> text(copyStringValue());
+  TRVCFOwner<CFStringRef> text(copyStringValue());
   if (!text) return nullptr;
   CFDataRef data = DMStringExtension::dataDecodedWithBase64(text);
   return data ? data : dmcore::NewData(dmcore::UTF8(text));
 }
 
 CFDateRef ADMXMLElementInfo::copyDateValue() {
-  __CFOwner<CFStringRef> text(copyStringValue());
+  TRVCFOwner<CFStringRef> text(copyStringValue());
   return text ? DMStringExtension::dateUsingFormat(text, CFSTR("%Y-%m-%d %H:%M:%S %z")) : nullptr;
 }
 

@@ -13,7 +13,7 @@ using dmcore::SameValueOrBothMissing;
 
 // Children and the element lookup grow as they are added: most nodes of a
 // model file are leaves or text, and a model's tree is kept for the process.
-ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(__CFOwner<CFStringRef>::Retained(name)) {}
+ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(TRVCFOwner<CFStringRef>::Retained(name)) {}
 
 ADMXMLNodeImp::~ADMXMLNodeImp() = default;
 

@@ -9,9 +9,9 @@
 #include <Core/DMXML.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <string>
@@ -52,10 +52,10 @@ class DM_EXPORT ADMXMLNodeImp : public objc::Object {
   void copyNodeInto(ADMXMLNodeImp* copy) const;
 
  private:
-  __CFOwner<CFStringRef> _name;
-  __CFOwner<CFTypeRef> _userInfo;
+  TRVCFOwner<CFStringRef> _name;
+  TRVCFOwner<CFTypeRef> _userInfo;
   std::vector<ObjectOwner<ADMXMLNodeImp>> _children;
-  __CFOwner<CFStringRef> _content;
+  TRVCFOwner<CFStringRef> _content;
   int _kind = kElement;
 };
 
@@ -118,8 +118,8 @@ class DM_EXPORT ADMXMLElementImp : public ADMXMLNodeImp {
 
  private:
   CFIndex _elementsCount = 0;
-  __CFOwner<CFDictionaryRef> _attributes;
-  __CFOwner<CFStringRef> _identifier;
+  TRVCFOwner<CFDictionaryRef> _attributes;
+  TRVCFOwner<CFStringRef> _identifier;
   std::unordered_map<std::string, ADMXMLElementImp*> _elementCache;
   bool _valueKnown = false;
 };

@@ -4,7 +4,7 @@
 #include <Core/DMPlugInManager.h>
 #include <Core/DMXML.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <objcruntime/ClassCache.h>
@@ -42,7 +42,7 @@ ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
   if (!cls) {
     const void* keys[] = {kDMPlugInClasses};
     const void* values[] = {className};
-    __CFOwner<CFDictionaryRef> matching(
+    TRVCFOwner<CFDictionaryRef> matching(
         CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const bool loaded = ADMPlugInManager::sharedManager()->loadPlugInForClass(kADMXMLParserFactory, matching);
     if (!loaded) {

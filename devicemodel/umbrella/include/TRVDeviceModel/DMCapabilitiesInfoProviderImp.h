@@ -7,7 +7,7 @@
 #include <Core/DMFunctionalInfo.h>
 #include <Core/DMInfo.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <mutex>
@@ -22,9 +22,9 @@ class DM_EXPORT ADMSupplyInfoItemImp : public ADMSupplyInfoItem {
   CFStringRef selectabilityNumber() override { return _selectabilityNumber; }
 
  private:
-  ADMSupplyInfoItemImp(__CFOwner<CFStringRef> name, __CFOwner<CFStringRef> selectability);
-  __CFOwner<CFStringRef> _localizedName;
-  __CFOwner<CFStringRef> _selectabilityNumber;
+  ADMSupplyInfoItemImp(TRVCFOwner<CFStringRef> name, TRVCFOwner<CFStringRef> selectability);
+  TRVCFOwner<CFStringRef> _localizedName;
+  TRVCFOwner<CFStringRef> _selectabilityNumber;
 };
 
 class DM_EXPORT ADMCapabilitiesInfoProviderImp : public ADMCapabilitiesInfoProvider {
@@ -62,10 +62,10 @@ class DM_EXPORT ADMCapabilitiesInfoProviderImp : public ADMCapabilitiesInfoProvi
   bool _capabilitiesSought = false;
   int _lastError = 0;
   int _regionCode = 0;
-  __CFOwner<CFDictionaryRef> _parameters;
+  TRVCFOwner<CFDictionaryRef> _parameters;
   ObjectOwner<ADMFunctionalInfo> _functionalInfo;
   bool _functionalInfoSought = false;
-  __CFOwner<CFNumberRef> _supplyPlatform;
+  TRVCFOwner<CFNumberRef> _supplyPlatform;
 };
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <TRVDeviceModel/DMScanFactory.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <memory>
@@ -38,7 +38,7 @@ class DM_EXPORT ADMScanFactoryImp : public ADMScanFactory {
  private:
   // The services found (equal ones once), only while a discovery runs.
   std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfo>>> _foundServices;
-  __CFOwner<CFMutableSetRef> _supportedDeviceTypes;
+  TRVCFOwner<CFMutableSetRef> _supportedDeviceTypes;
 };
 
 #endif

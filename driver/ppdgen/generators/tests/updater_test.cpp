@@ -15,7 +15,7 @@
 
 #include <testsupport/QVText.h>
 #include <testsupport/TreePaths.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AMutex.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -120,18 +120,18 @@ void SetPrinter(FakeStatus& status, std::optional<bool> duplexer, std::optional<
     if (duplexer) {
         status.values.SetData(AQVString("duplexer-present"), *duplexer ? kCFBooleanTrue : kCFBooleanFalse);
     }
-    ACFRef<CFMutableArrayRef> sources(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> sources(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     trvutils::ADictionary main;
     main.SetData(AQVString("mediasource-type"), 0);
     main.SetData(AQVString("mediasource-present"), kCFBooleanTrue);
-    CFArrayAppendValue(sources.Get(), main.Get());
+    CFArrayAppendValue(sources.get(), main.Get());
     if (lowerTray) {
         trvutils::ADictionary lower;
         lower.SetData(AQVString("mediasource-type"), 1);
         lower.SetData(AQVString("mediasource-present"), *lowerTray ? kCFBooleanTrue : kCFBooleanFalse);
-        CFArrayAppendValue(sources.Get(), lower.Get());
+        CFArrayAppendValue(sources.get(), lower.Get());
     }
-    status.values.SetData(AQVString("mediasource-info"), static_cast<CFArrayRef>(sources.Get()));
+    status.values.SetData(AQVString("mediasource-info"), static_cast<CFArrayRef>(sources.get()));
     status.pens = ASharedObjectPtr<IPensConfig>(
         IPensConfig::Create(AQVString("CMYK"), DyeNameSet(), OrderedDyeList(), AQVString("kQVKPen"), 4), false);
 }

@@ -4,12 +4,12 @@
 #define PRINTERDB_AATTRIBVAL_H
 
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVString.h>
 
 #include <jobsettings/ValuePick.h>
 
 #include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <vector>
@@ -81,7 +81,7 @@ inline bool operator!=(AAttribVal const& a, AAttribVal const& b)
 bool operator<(AAttribVal const& a, AAttribVal const& b);
 
 // The Core Foundation form of a value (null for none).
-ACFRef<CFTypeRef> ToCFType(AAttribVal const& value);
+TRVCFOwner<CFTypeRef> ToCFType(AAttribVal const& value);
 // Fills a pick from its form ("ValuePick", picked value, possible values).
 void FromCFType(CFTypeRef object, AAttribValPick& pick);
 // Appends the values of a Core Foundation array.

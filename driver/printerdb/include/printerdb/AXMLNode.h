@@ -6,11 +6,11 @@
 #include <printerdb/ANode.h>
 
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
 #include <CoreFoundation/CFXMLNode.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <vector>
@@ -23,13 +23,13 @@ public:
     AXMLItem(AXMLItem const&) = delete;
     AXMLItem& operator=(AXMLItem const&) = delete;
 
-    CFXMLNodeRef GetXMLNode() const { return node_.Get(); }
+    CFXMLNodeRef GetXMLNode() const { return node_.get(); }
     CFXMLNodeTypeCode GetKind() const;
     bool IsAvailable() const { return available_; }
     void SetAvailable(bool available) { available_ = available; }
 
 private:
-    ACFRef<CFXMLNodeRef> node_;
+    TRVCFOwner<CFXMLNodeRef> node_;
     bool available_ = true;
 };
 

@@ -190,8 +190,8 @@ void FromCFType(CFTypeRef object, AAttribValPick& pick)
             throw trvutils::AQVBadParameterException();  // as the array wrapper's index failure
         return CFArrayGetValueAtIndex(array, index);
     };
-    ACFRef<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
-    if (!CFEqual(element(0), marker.Get()))
+    TRVCFOwner<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
+    if (!CFEqual(element(0), marker.get()))
         throw trvutils::AQVBadParameterException("Non-ValuePick value passed to FromCFType(ValuePick)");
     pick.pick = AAttribVal(element(1));
     FromCFType(element(2), pick.values);
@@ -200,63 +200,64 @@ void FromCFType(CFTypeRef object, AAttribValPick& pick)
 namespace {
 
 // Appends the form of every value that has one (values of type none have none).
-ACFRef<CFTypeRef> ListForm(std::vector<AAttribVal> const& values)
+TRVCFOwner<CFTypeRef> ListForm(std::vector<AAttribVal> const& values)
 {
     CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     if (array == nullptr)
         throw std::bad_alloc();
-    ACFRef<CFTypeRef> owner(array);
+    TRVCFOwner<CFTypeRef> owner(array);
     for (AAttribVal const& value : values) {
-        ACFRef<CFTypeRef> form = ToCFType(value);
-        if (form.Get() != nullptr)
-            CFArrayAppendValue(array, form.Get());
+        TRVCFOwner<CFTypeRef> form = ToCFType(value);
+        if (form.get() != nullptr)
+            CFArrayAppendValue(array, form.get());
     }
     return owner;
 }
 
 }  // namespace
 
-ACFRef<CFTypeRef> ToCFType(AAttribVal const& value)
+TRVCFOwner<CFTypeRef> ToCFType(AAttribVal const& value)
 {
     switch (value.GetType()) {
     case AAttribVal::kTypeFloat: {
         double d = value.GetFloat();
-        return ACFRef<CFTypeRef>(CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &d));
+        return TRVCFOwner<CFTypeRef>(CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &d));
     }
     case AAttribVal::kTypeInteger: {
         auto low = static_cast<SInt32>(static_cast<std::uint32_t>(value.GetInteger() & 0xFFFFFFFF));
-        return ACFRef<CFTypeRef>(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &low));
+        return TRVCFOwner<CFTypeRef>(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &low));
     }
     case AAttribVal::kTypeString:
-        return ACFRef<CFTypeRef>(CFRetain(value.GetString().GetCFString()));
+        return TRVCFOwner<CFTypeRef>(CFRetain(value.GetString().GetCFString()));
     case AAttribVal::kTypeBoolean:
-        return ACFRef<CFTypeRef>(CFRetain(value.GetBoolean() ? kCFBooleanTrue : kCFBooleanFalse));
+        return TRVCFOwner<CFTypeRef>(CFRetain(value.GetBoolean() ? kCFBooleanTrue : kCFBooleanFalse));
     case AAttribVal::kTypeArray:
         return ListForm(value.GetArrayElements());
     case AAttribVal::kTypePick: {
         AAttribValPick const* pick = value.GetPickValue();
         if (pick == nullptr)
-            return ACFRef<CFTypeRef>();
-        ACFRef<CFTypeRef> picked = ToCFType(pick->pick);
-        if (picked.Get() == nullptr)
-            return ACFRef<CFTypeRef>();  // a pick without a picked form has no form
-        ACFRef<CFTypeRef> values = ListForm(pick->values);
-        ACFRef<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
-        void const* items[3] = {marker.Get(), picked.Get(), values.Get()};
+            return TRVCFOwner<CFTypeRef>();
+        TRVCFOwner<CFTypeRef> picked = ToCFType(pick->pick);
+        if (picked.get() == nullptr)
+            return TRVCFOwner<CFTypeRef>();  // a pick without a picked form has no form
+        TRVCFOwner<CFTypeRef> values = ListForm(pick->values);
+        TRVCFOwner<CFStringRef> marker(
+            CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
+        void const* items[3] = {marker.get(), picked.get(), values.get()};
         CFArrayRef form = CFArrayCreate(kCFAllocatorDefault, items, 3, &kCFTypeArrayCallBacks);
         if (form == nullptr)
             throw std::bad_alloc();
-        return ACFRef<CFTypeRef>(form);
+        return TRVCFOwner<CFTypeRef>(form);
     }
     case AAttribVal::kTypeData: {
         trvutils::ABuffer const& data = value.GetData();
         CFDataRef form = CFDataCreate(kCFAllocatorDefault, BufferBytes(data), static_cast<CFIndex>(BufferSize(data)));
         if (form == nullptr)
             throw std::bad_alloc();
-        return ACFRef<CFTypeRef>(form);
+        return TRVCFOwner<CFTypeRef>(form);
     }
     default:
-        return ACFRef<CFTypeRef>();
+        return TRVCFOwner<CFTypeRef>();
     }
 }
 

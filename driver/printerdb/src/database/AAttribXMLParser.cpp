@@ -3,11 +3,11 @@
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
 
-#include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFXMLParser.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <memory>
 #include <set>
@@ -55,8 +55,8 @@ bool IsTextKind(CFXMLNodeTypeCode kind)
 
 void AbortWith(CFXMLParserRef parser, char const* description)
 {
-    ACFRef<CFStringRef> text(CFStringCreateWithCString(kCFAllocatorDefault, description, kCFStringEncodingUTF8));
-    CFXMLParserAbort(parser, kCFXMLErrorNoData, text.Get());
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(kCFAllocatorDefault, description, kCFStringEncodingUTF8));
+    CFXMLParserAbort(parser, kCFXMLErrorNoData, text.get());
 }
 
 void* CreateStructure(ParseState& state, CFXMLNodeRef node)
@@ -183,8 +183,8 @@ namespace {
 AAttribute* Run(ParseState& state, CFXMLParserRef parser)
 {
     if (!CFXMLParserParse(parser)) {
-        ACFRef<CFStringRef> description(CFXMLParserCopyErrorDescription(parser));
-        AQVString text = description.Get() ? AQVString(description.Get()) : AQVString();
+        TRVCFOwner<CFStringRef> description(CFXMLParserCopyErrorDescription(parser));
+        AQVString text = description.get() ? AQVString(description.get()) : AQVString();
         std::string message =
             std::string("Parser failed with error ") + text.GetUTF8String() + " in AttributeMgr::ProcessXMLData.";
         throw trvutils::AQVInternalException(message.c_str());  // the state frees what was built
@@ -205,16 +205,16 @@ AAttribute* AAttribXMLParser::ParseData(AttribLoadContext const& context, void c
                                         std::vector<AQVString>& includes)
 {
     ParseState state{&context, fileIndex, &includes};
-    ACFRef<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(kCFAllocatorDefault, static_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    ACFRef<CFXMLParserRef> parser(
-        data.Get() == nullptr ? nullptr
-                              : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr, kCFXMLParserSkipWhitespace,
+    TRVCFOwner<CFXMLParserRef> parser(
+        data.get() == nullptr ? nullptr
+                              : CFXMLParserCreate(kCFAllocatorDefault, data.get(), nullptr, kCFXMLParserSkipWhitespace,
                                                   kCFXMLNodeCurrentVersion, &gCallBacks, &parserContext));
-    if (parser.Get() == nullptr)
+    if (parser.get() == nullptr)
         CannotCreate(sourceName);
-    return Run(state, parser.Get());
+    return Run(state, parser.get());
 }
 
 AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::AUrl const& file,
@@ -222,10 +222,10 @@ AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::
 {
     ParseState state{&context, fileIndex, &includes};
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    ACFRef<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
-                                                                   kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
-                                                                   &gCallBacks, &parserContext));
-    if (parser.Get() == nullptr)
+    TRVCFOwner<CFXMLParserRef> parser(
+        CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(), kCFXMLParserSkipWhitespace,
+                                         kCFXMLNodeCurrentVersion, &gCallBacks, &parserContext));
+    if (parser.get() == nullptr)
         CannotCreate(file.GetString());
-    return Run(state, parser.Get());
+    return Run(state, parser.get());
 }

@@ -66,7 +66,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
             case AAttribVal::kTypeInteger:
             case AAttribVal::kTypeString:
             case AAttribVal::kTypeBoolean:
-                dictionary.SetDataAsCFType(name, ToCFType(value).Get());
+                dictionary.SetDataAsCFType(name, ToCFType(value).get());
                 break;
             default:
                 break;
@@ -74,8 +74,8 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
             continue;
         }
 
-        ACFRef<CFMutableArrayRef> list(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
-        if (list.Get() == nullptr)
+        TRVCFOwner<CFMutableArrayRef> list(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+        if (list.get() == nullptr)
             throw std::bad_alloc();
         bool numbered = false;
         for (int i = 0;; ++i) {
@@ -88,7 +88,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
             numbered = true;
             trvutils::ADictionary element;
             node->GetNamedChildNoThrow(numberedName, true)->CopyInto(element, copying, copied);
-            CFArrayAppendValue(list.Get(), element.Get());
+            CFArrayAppendValue(list.get(), element.Get());
         }
         if (!numbered && node->GetType(true) == AAttribVal::kTypeArray) {
             unsigned long count = node->GetNumChildren(true);
@@ -99,16 +99,16 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
                 if (element->GetNumChildren(true) > 0) {
                     trvutils::ADictionary nested;
                     element->CopyInto(nested, copying, copied);
-                    CFArrayAppendValue(list.Get(), nested.Get());
+                    CFArrayAppendValue(list.get(), nested.Get());
                 } else {
-                    ACFRef<CFTypeRef> form = ToCFType(element->GetValue(true));
-                    if (form.Get() != nullptr)
-                        CFArrayAppendValue(list.Get(), form.Get());
+                    TRVCFOwner<CFTypeRef> form = ToCFType(element->GetValue(true));
+                    if (form.get() != nullptr)
+                        CFArrayAppendValue(list.get(), form.get());
                 }
             }
         }
-        if (CFArrayGetCount(list.Get()) > 0) {
-            dictionary.SetDataAsCFType(name, list.Get());
+        if (CFArrayGetCount(list.get()) > 0) {
+            dictionary.SetDataAsCFType(name, list.get());
         } else {
             trvutils::ADictionary nested;
             node->CopyInto(nested, copying, copied);

@@ -12,7 +12,7 @@ using trvutils::AQVString;
 // Reader nodes are immutable, so holding the delivered node is as good as a copy.
 AXMLItem::AXMLItem(CFXMLNodeRef node) : node_(node == nullptr ? nullptr : static_cast<CFXMLNodeRef>(CFRetain(node)))
 {
-    if (node_.Get() == nullptr)
+    if (node_.get() == nullptr)
         throw std::bad_alloc();
 }
 
@@ -20,7 +20,7 @@ AXMLItem::~AXMLItem() = default;
 
 CFXMLNodeTypeCode AXMLItem::GetKind() const
 {
-    return CFXMLNodeGetTypeCode(node_.Get());
+    return CFXMLNodeGetTypeCode(node_.get());
 }
 
 AXMLNode::~AXMLNode()

@@ -58,7 +58,7 @@ void FakeStatusEngine::Reset()
     releases_ = 0;
     refuse_ = false;
     withTemplate_ = false;
-    job_.Reset();
+    job_.reset();
     onUpdate_ = nullptr;
 }
 
@@ -103,7 +103,7 @@ int FakeStatusEngine::Releases()
     return releases_;
 }
 
-ACFRef<CFDictionaryRef> FakeStatusEngine::CreatedJob()
+TRVCFOwner<CFDictionaryRef> FakeStatusEngine::CreatedJob()
 {
     std::lock_guard<std::mutex> const lock(mutex_);
     return job_;
@@ -121,7 +121,7 @@ void* FakeStatusEngine::Create(CFDictionaryRef statusTemplate, CFDictionaryRef j
     if (refuse_)
         return nullptr;
     withTemplate_ = statusTemplate != nullptr && CFDictionaryGetCount(statusTemplate) > 0;
-    job_.Reset(job, true);
+    job_ = TRVCFOwner<CFDictionaryRef>::Retained(job);
     return &gEngineTag;
 }
 
@@ -158,10 +158,10 @@ ADictionary Dict(char const* plistBody)
 {
     std::string const xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
         plistBody + "</dict></plist>";
-    ACFRef<CFDataRef> const data(
+    TRVCFOwner<CFDataRef> const data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(xml.data()), static_cast<CFIndex>(xml.size())));
     ADictionary dictionary;
-    dictionary.FromXML(data.Get());
+    dictionary.FromXML(data.get());
     return dictionary;
 }
 

@@ -15,7 +15,7 @@
 #include <io/IIOConnection.h>
 
 #include <trvutils/ABundle.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
@@ -45,7 +45,7 @@ public:
     int Updates();
     int Releases();
     // What the engine was created with (null for no dictionary).
-    ACFRef<CFDictionaryRef> CreatedJob();
+    TRVCFOwner<CFDictionaryRef> CreatedJob();
     bool CreatedWithTemplate();
 
     // The plug-in's entries.
@@ -62,7 +62,7 @@ private:
     int releases_ = 0;
     bool refuse_ = false;
     bool withTemplate_ = false;
-    ACFRef<CFDictionaryRef> job_;
+    TRVCFOwner<CFDictionaryRef> job_;
     std::function<void()> onUpdate_;
 };
 

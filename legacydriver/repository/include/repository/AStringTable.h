@@ -43,7 +43,7 @@ public:
     AQVString GetString(AQVString const& key, bool* found) const;
 
 private:
-    using Dictionaries = std::vector<ACFRef<CFDictionaryRef>>;
+    using Dictionaries = std::vector<TRVCFOwner<CFDictionaryRef>>;
     std::map<AQVString, Dictionaries, AQVStringLess> tables_;
     std::map<AQVString, Dictionaries, AQVStringLess>::const_iterator current_;
     std::set<AQVString, AQVStringLess> nonLocalizable_;

@@ -75,7 +75,7 @@ public:
 
 private:
     std::string path_;
-    ACFRef<CFMutableDictionaryRef> plist_;
+    TRVCFOwner<CFMutableDictionaryRef> plist_;
     AKeywordSet keywords_;
 };
 

@@ -44,7 +44,7 @@ public:
     void WriteData(CFDataRef data) override;
 
 private:
-    ACFRef<CFDataRef> data_;
+    TRVCFOwner<CFDataRef> data_;
 };
 
 // Writes gzip-compressed data into the inner container (borrowed) and reads

@@ -7,7 +7,7 @@
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
 #include <trvutils/ABundle.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AMutex.h>
 #include <trvutils/AQVException.h>
@@ -21,7 +21,7 @@
 
 namespace classic {
 
-using ::ACFRef;
+using ::TRVCFOwner;
 using trvutils::AArray;
 using trvutils::ABuffer;
 using trvutils::ABundle;

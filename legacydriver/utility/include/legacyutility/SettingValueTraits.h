@@ -28,7 +28,7 @@ struct SettingValueTraits;
         static bool Less(T const& a, T const& b);                                                                      \
         static bool LessCustom(T const& a, T const& b);                                                                \
         static bool FromCF(T& value, CFTypeRef object);                                                                \
-        static ACFRef<CFTypeRef> ToCF(T const& value);                                                                 \
+        static TRVCFOwner<CFTypeRef> ToCF(T const& value);                                                             \
         static AQVString ToUser(T const& value);                                                                       \
         static AQVString ToCode(T const& value);                                                                       \
         static bool FromAttribute(T& value, AAttribute& node, std::uint32_t options);                                  \
@@ -56,7 +56,7 @@ CLASSIC_DECLARE_TRAITS(long);
 // The parts of enumerated values that do not depend on E.
 namespace enumerated {
 bool NamesEqual(ATamselValueTypeUnique const& a, ATamselValueTypeUnique const& b);
-ACFRef<CFTypeRef> ToCF(ATamselValueTypeUnique const& value, std::int32_t identifier);
+TRVCFOwner<CFTypeRef> ToCF(ATamselValueTypeUnique const& value, std::int32_t identifier);
 // Reads what ToCF wrote; raises AQVBadParameterException for anything else.
 void FromCF(CFTypeRef object, AQVString& codeName, AQVString& userName, std::int32_t& identifier);
 // The node's name and "user-name"; the identifier is the integer child
@@ -103,7 +103,7 @@ struct SettingValueTraits<AEnumeratedValueType<E>> {
         value = T(codeName, userName, identifier);
         return true;
     }
-    static ACFRef<CFTypeRef> ToCF(T const& value) { return enumerated::ToCF(value, value.GetIdentifier()); }
+    static TRVCFOwner<CFTypeRef> ToCF(T const& value) { return enumerated::ToCF(value, value.GetIdentifier()); }
     static AQVString ToUser(T const& value) { return value.GetUserName(); }
     static AQVString ToCode(T const& value) { return value.GetCodeName(); }
     static bool FromAttribute(T& value, AAttribute& node, std::uint32_t options)

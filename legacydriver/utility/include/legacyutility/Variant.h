@@ -41,7 +41,7 @@ public:
         // Replace the held value in place (every sharer sees it); answer the
         // conversion's result.
         virtual bool fromCFType(CFTypeRef object) = 0;
-        virtual ACFRef<CFTypeRef> toCFType() const = 0;
+        virtual TRVCFOwner<CFTypeRef> toCFType() const = 0;
         virtual AQVString toUserString() const = 0;
         virtual AQVString toCodeString() const = 0;
         virtual bool fromAttribute(AAttribute& node, std::uint32_t options) = 0;
@@ -89,7 +89,7 @@ public:
             return SettingValueTraits<T>::LessCustom(value_, static_cast<Impl const&>(other).value_);
         }
         bool fromCFType(CFTypeRef object) override { return SettingValueTraits<T>::FromCF(value_, object); }
-        ACFRef<CFTypeRef> toCFType() const override { return SettingValueTraits<T>::ToCF(value_); }
+        TRVCFOwner<CFTypeRef> toCFType() const override { return SettingValueTraits<T>::ToCF(value_); }
         AQVString toUserString() const override { return SettingValueTraits<T>::ToUser(value_); }
         AQVString toCodeString() const override { return SettingValueTraits<T>::ToCode(value_); }
         bool fromAttribute(AAttribute& node, std::uint32_t options) override

@@ -8,8 +8,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
-
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace appkit {
 
@@ -32,8 +31,8 @@ class NSUserDefaults {
   bool synchronize();
 
  private:
-  __CFOwner<CFStringRef> applicationID_;
-  __CFOwner<CFMutableDictionaryRef> registered_;
+  TRVCFOwner<CFStringRef> applicationID_;
+  TRVCFOwner<CFMutableDictionaryRef> registered_;
 };
 
 }  // namespace appkit

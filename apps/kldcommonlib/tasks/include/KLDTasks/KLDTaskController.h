@@ -10,7 +10,7 @@
 #ifndef TRV_KLDTASKS_KLDTASKCONTROLLER_H
 #define TRV_KLDTASKS_KLDTASKCONTROLLER_H
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDExport.h>
@@ -114,7 +114,7 @@ public:
 
 private:
     objc::Object* connection_ = nullptr;
-    __CFOwner<CFDictionaryRef> config_;
+    TRVCFOwner<CFDictionaryRef> config_;
     const void* windowController_ = nullptr;
 };
 
