@@ -18,13 +18,13 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    using Rule = KLDSmartGroupRule;
-    auto group = std::make_shared<KLDSmartGroup>(
+    using Rule = kld::KLDSmartGroupRule;
+    auto group = std::make_shared<kld::KLDSmartGroup>(
         "Lab printers",
         std::vector<Rule>{Rule::withValue(Rule::kName, Rule::kContains, "Quenby"),
                           Rule::withValueType(Rule::kConnectionType, Rule::kIs, Rule::kBonjour),
                           Rule::withValue(Rule::kAddress, Rule::kEndsWith, ".local")},
-        KLDSmartGroup::kMatchAny);
+        kld::KLDSmartGroup::kMatchAny);
     if (argc > 1) {
         const int seconds = std::atoi(argv[1]);
         QTimer::singleShot(seconds * 1000, [] {
@@ -32,6 +32,6 @@ int main(int argc, char** argv)
                 window->close();
         });
     }
-    openSmartGroupEditor(nullptr, group, {});
+    kld::openSmartGroupEditor(nullptr, group, {});
     return 0;
 }
