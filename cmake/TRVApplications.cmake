@@ -173,13 +173,7 @@ ${compatibility}</dict>
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
   install(FILES ${staged}/${A_COMMAND}.1.gz DESTINATION /usr/share/man/man1
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT applications)
-  install(CODE "
-    set(link \"\$ENV{DESTDIR}/usr/bin/${A_COMMAND}\")
-    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")
-    file(REMOVE \"\${link}\")
-    file(CREATE_LINK \"${bundle}/Contents/MacOS/${program}\" \"\${link}\" SYMBOLIC)
-    message(STATUS \"Installing: \${link}\")
-  " COMPONENT applications)
+  trv_install_link(LINK /usr/bin/${A_COMMAND} TO ${bundle}/Contents/MacOS/${program} COMPONENT applications)
   if(A_DESKTOP_NAME)
     set(entry ${staged}/${A_COMMAND}.desktop)
     file(WRITE ${entry}
