@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "CFStringText.h"
+
 namespace kldclassic::cf {
 
 inline CFTypeRef Value(CFDictionaryRef dictionary, CFStringRef key)
@@ -40,14 +42,11 @@ inline std::optional<std::string> String(CFTypeRef value, CFIndex maxBytes = 1 <
     if (!value || CFGetTypeID(value) != CFStringGetTypeID())
         return std::nullopt;
     CFStringRef s = static_cast<CFStringRef>(value);
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-    if (size > maxBytes * 4 + 1)
+    std::string text;
+    if (CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) > maxBytes * 4 ||
+        !cftext::CString(s, text))
         return std::nullopt;
-    std::string buffer(static_cast<std::size_t>(size), '\0');
-    if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8))
-        return std::nullopt;
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
+    return text;
 }
 
 }  // namespace kldclassic::cf
