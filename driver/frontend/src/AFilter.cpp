@@ -94,15 +94,13 @@ void AFilter::Launch()
     AStringArray argv = CreateArgv();
     AStringArray envp = CreateEnvironment();
     std::string path = GetProgramPath().GetUTF8String();
-    int pid;
-    {
-        // A child that ends at once is reported only after its pid is
-        // stored: the relay finds processes under this lock.
-        ARelayedSignalsBlock block;
-        std::lock_guard<std::recursive_mutex> hold(GetProcessRegistryLock());
-        pid = System::Process::Spawn(path.c_str(), argv.Get(), envp.Get(), stdIn_, stdOut_, stdErr_);
-        childPid_.store(pid);
-    }
+    // A child that ends at once is reported only after its pid is stored
+    // and its start is logged: the relay finds processes, and writes their
+    // exit reports, under this lock.
+    ARelayedSignalsBlock block;
+    std::lock_guard<std::recursive_mutex> hold(GetProcessRegistryLock());
+    int const pid = System::Process::Spawn(path.c_str(), argv.Get(), envp.Get(), stdIn_, stdOut_, stdErr_);
+    childPid_.store(pid);
     ACUPSLogStream log(lkDebug, 2, false);
     for (std::size_t i = 0; i < argv.GetCount(); ++i)
         log << "argv[" << i << "]=\"" << argv[i] << "\"" << std::endl;
