@@ -1,8 +1,8 @@
 # trv_install_link(LINK <path> TO <path> COMPONENT <component>)
 # Installs a symbolic link at LINK (an absolute path, under DESTDIR) that
 # names TO, replacing whatever stood there. The folders it makes on the way
-# are 0755 whatever the installer's umask, as install() makes its own
-# (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS does not reach install(CODE)).
+# are 0755 whatever the installer's umask (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+# does not reach install(CODE)).
 # Both paths may hold generator expressions.
 function(trv_install_link)
   cmake_parse_arguments(L "" "LINK;TO;COMPONENT" "" ${ARGN})

@@ -52,13 +52,14 @@ if [ -z "${TRV_INSTALLED_INSIDE:-}" ]; then
   work=$(mktemp -d /tmp/trv-installed.XXXXXX)
   chmod 0755 "$work"
   trap 'rm -rf "$work"' EXIT
-  # The packages, as `cmake --build BUILD --target package` makes them.
-  (cd "$build" && cpack -G DEB -B "$work/packages") >"$out/cpack.log" 2>&1 ||
+  # The packages, as `cmake --build BUILD --target package` makes them, by a
+  # packager whose umask takes everything from group and others.
+  (cd "$build" && umask 077 && cpack -G DEB -B "$work/packages") >"$out/cpack.log" 2>&1 ||
     { echo "FAIL: cpack: $(tail -5 "$out/cpack.log")"; exit 1; }
   # What each package declares and holds: the libraries it depends on (the
-  # rest dpkg-shlibdeps finds), nothing writable by group or others (links
-  # aside), every ELF file finding its libraries beside itself ($ORIGIN),
-  # never in the build tree.
+  # rest dpkg-shlibdeps finds), nothing writable by group or others and
+  # everything readable by them (links aside), every ELF file finding its
+  # libraries beside itself ($ORIGIN), never in the build tree.
   for package in "$work"/packages/*.deb; do
     name=$(dpkg-deb -f "$package" Package)
     case $name in
@@ -72,6 +73,8 @@ if [ -z "${TRV_INSTALLED_INSIDE:-}" ]; then
     done
     writable=$(dpkg-deb -c "$package" | awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w")')
     [ -z "$writable" ] || fail "$name: writable by group or others: $writable"
+    hidden=$(dpkg-deb -c "$package" | awk '$1 !~ /^l/ && (substr($1, 8, 1) != "r" || ($1 ~ /^d/ && substr($1, 10, 1) != "x"))')
+    [ -z "$hidden" ] || fail "$name: not readable by others: $hidden"
     dpkg-deb -x "$package" "$work/unpacked-$name"
     while IFS= read -r -d '' file; do
       [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
