@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -139,6 +142,57 @@ std::set<std::string> OpenDescriptors()
     return open;
 }
 
+// Each other thread of this process with its count of context switches, or
+// nothing while one of them is not asleep. A thread that sleeps at two such
+// looks and has the same counts at both did not run in between.
+std::optional<std::map<std::string, std::string>> OtherThreadsAsleep()
+{
+    std::map<std::string, std::string> asleep;
+    std::string const own = std::to_string(::gettid());
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return std::nullopt;
+    bool running = false;
+    while (dirent* entry = ::readdir(tasks)) {
+        std::string const task = entry->d_name;
+        if (task[0] == '.' || task == own)
+            continue;
+        std::ifstream status("/proc/self/task/" + task + "/status");
+        std::string line, state, switches;
+        while (std::getline(status, line)) {
+            if (line.rfind("State:", 0) == 0)
+                state = line;
+            else if (line.find("ctxt_switches:") != std::string::npos)
+                switches += line + ";";
+        }
+        running = running || state.find("(sleeping)") == std::string::npos;
+        asleep[task] = switches;
+    }
+    ::closedir(tasks);
+    if (running)
+        return std::nullopt;
+    return asleep;
+}
+
+// The open descriptors, read while no other thread runs: the sanitizers'
+// runtime opens and closes a pipe of its own inside a thread's checks (the
+// relay's too, when a child's end wakes it), which a list read meanwhile
+// would hold. A descriptor left open stays in every list.
+std::set<std::string> SettledDescriptors()
+{
+    for (int i = 0; i < 5000; ++i) {
+        std::optional<std::map<std::string, std::string>> const asleep = OtherThreadsAsleep();
+        if (asleep) {
+            std::set<std::string> open = OpenDescriptors();
+            if (OtherThreadsAsleep() == asleep)
+                return open;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "another thread of the process never slept";
+    return OpenDescriptors();
+}
+
 TEST_F(Relay, AChainOfTwoLeavesStandardInputReadingTheLastOutput)
 {
     char data[] = "/tmp/trv-chain-XXXXXX";
@@ -149,13 +203,13 @@ TEST_F(Relay, AChainOfTwoLeavesStandardInputReadingTheLastOutput)
     std::string report;
     {
         DescriptorCapture capture(2);
-        std::set<std::string> before = OpenDescriptors();
+        std::set<std::string> before = SettledDescriptors();
         AFilterChain chain;
         chain.AddFilter(Child("mode=cat"));
         chain.AddFilter(Child("mode=upper"));
         chain.SetFileName(AQVString(data));
         chain.Start(0, 1, 2);
-        std::set<std::string> after = OpenDescriptors();
+        std::set<std::string> after = SettledDescriptors();
         std::string output;
         char buffer[256];
         ssize_t got;
