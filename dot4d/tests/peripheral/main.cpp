@@ -70,7 +70,10 @@ class Peripheral {
   }
 
   // Serves until the daemon closes its end. The interface is held
-  // exclusively: another daemon connecting meanwhile is turned away.
+  // exclusively: another daemon connecting meanwhile is turned away. What
+  // the daemon sent is read first, its end too: a daemon that connects
+  // after the last one has ended is served next, however late this process
+  // sees that end.
   void Serve() {
     std::vector<std::uint8_t> chunk(kMaxPacket);
     for (;;) {
@@ -79,11 +82,13 @@ class Peripheral {
         if (errno == EINTR) continue;
         return;
       }
-      if (wait[1].revents & POLLIN) {
-        int other = accept(server_, nullptr, nullptr);
-        if (other >= 0) close(other);
+      if (!(wait[0].revents & (POLLIN | POLLHUP))) {
+        if (wait[1].revents & POLLIN) {
+          int other = accept(server_, nullptr, nullptr);
+          if (other >= 0) close(other);
+        }
+        continue;
       }
-      if (!(wait[0].revents & (POLLIN | POLLHUP))) continue;
       ssize_t n = recv(fd_, chunk.data(), chunk.size(), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
