@@ -32,6 +32,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,12 +51,6 @@ namespace {
 
 constexpr std::size_t kMaxConnections = 64;
 constexpr std::size_t kMaxDeviceIDBytes = 4096;
-
-volatile sig_atomic_t stopping = 0;
-void Stop(int)
-{
-    stopping = 1;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -287,10 +282,20 @@ int main(int argc, char** argv)
                      std::strerror(errno));
         return 1;
     }
-    struct sigaction action = {};
-    action.sa_handler = Stop;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // SIGTERM and SIGINT stay pending until the loop reads them from a
+    // descriptor: a handler's flag depends on when the handler runs, and
+    // ThreadSanitizer's runtime, which defers handlers to its own calls, let
+    // a SIGTERM that came just after the start (the launchers' parent-death
+    // signal) go unhandled, and the simulator outlived its test.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    const int stop = sigprocmask(SIG_BLOCK, &stops, nullptr) == 0 ? signalfd(-1, &stops, SFD_CLOEXEC) : -1;
+    if (stop < 0) {
+        std::fprintf(stderr, "trv-disc-printer-sim: cannot wait for signals: %s\n", std::strerror(errno));
+        return 1;
+    }
     signal(SIGPIPE, SIG_IGN);
     std::printf("socket://%s:%d/\n", addressText.c_str(), bound);
     std::fflush(stdout);
@@ -298,18 +303,22 @@ int main(int argc, char** argv)
     Printer printer(scenario);
     DiscSettingsValues settings(*scenario);
     std::vector<Connection> connections;
-    while (!stopping) {
+    for (;;) {
         std::vector<pollfd> ready = {
-            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}, {agent, POLLIN, 0}};
+            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0},
+            {agent, POLLIN, 0},
+            {stop, POLLIN, 0}};
         for (const Connection& c : connections)
             ready.push_back({c.fd, POLLIN, 0});
         if (poll(ready.data(), ready.size(), 100) <= 0)
             continue;
+        if (ready[2].revents & POLLIN)
+            break;
         if (ready[1].revents & POLLIN)
             AnswerSnmp(agent, printer, addressText);
         std::vector<Connection> kept;
-        for (std::size_t i = 2; i < ready.size(); ++i) {
-            Connection c = connections[i - 2];
+        for (std::size_t i = 3; i < ready.size(); ++i) {
+            Connection c = connections[i - 3];
             if (ready[i].revents == 0) {
                 kept.push_back(c);
                 continue;
@@ -349,5 +358,6 @@ int main(int argc, char** argv)
     ::close(listener);
     if (agent >= 0)
         ::close(agent);
+    ::close(stop);
     return 0;
 }
