@@ -116,8 +116,8 @@ QWidget* KLDSplittedViewController::shownView(int which) const
 void KLDSplittedViewController::setControllerForHolder(KLDBaseViewController* controller, int holder)
 {
     ObjectOwner<KLDBaseViewController>* slot = holder == kHolder1 ? &firstController_
-        : holder == kHolder2                                         ? &lastController_
-                                                                     : nullptr;
+        : holder == kHolder2                                      ? &lastController_
+                                                                  : nullptr;
     if (slot && slot->get() != controller) {
         if (controller)
             controller->retain();
