@@ -20,10 +20,11 @@
 // seconds from the query that reached it: every connection is closed at
 // once. One with "mute" makes it take every connection and read what comes
 // for that many seconds, answering nothing and closing nothing (the query
-// that reached it included); then it closes what it held. With --answer-delay each disc settings answer is held back that
-// many milliseconds (at most 10,000), the whole printer waiting meanwhile,
-// so that a demonstration sees a transfer in progress. A scenario that
-// cannot be used is one error line and exit status 1.
+// that reached it included); then it closes what it held. With
+// --answer-delay each disc settings answer is held back that many
+// milliseconds (at most 10,000), the whole printer waiting meanwhile, so
+// that a demonstration sees a transfer in progress. A scenario that cannot
+// be used is one error line and exit status 1.
 #include "DMFScenario.h"
 #include "DiscSettingsAnswer.h"
 #include "PrinterMib.h"
@@ -82,7 +83,7 @@ public:
                 holds_ = cues->mute > 0;
                 quietUntil_ = Clock::now() +
                     std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(holds_ ? cues->mute : cues->silent));
+                                  std::chrono::duration<double>(holds_ ? cues->mute : cues->silent));
                 updatesDone_ = std::min(updatesDone_ + 1, count);
                 return {};
             }

@@ -146,9 +146,9 @@ TEST(TransportTest, AReconnectAsksForAtMostItsTime)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.quiet) + " " + std::to_string(row.timeout));
         testsupport::TempFolder folder;
-        testsupport::WriteFile(folder / "scenario.plist",
-                               Scenario(std::string("<dict/><dict/><dict><key>") + row.quiet +
-                                        "</key><real>60</real></dict>"));
+        testsupport::WriteFile(
+            folder / "scenario.plist",
+            Scenario(std::string("<dict/><dict/><dict><key>") + row.quiet + "</key><real>60</real></dict>"));
         testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
                                                   folder / "scenario.plist");
         ASSERT_NE(printer.port(), 0);
