@@ -216,13 +216,12 @@ void AnswerSnmp(int fd, Printer& printer, const std::string& address)
             return PrinterTable(printer.DeviceID(deviceID), address);
         },
         &asked);
-    const bool answered = answer && !printer.Mute();
-    if (answered)
+    if (answer)
         sendto(fd, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
     std::string line = "trv-disc-printer-sim: snmp " + (asked.kind.empty() ? std::string("(unread)") : asked.kind);
     for (const snmpsim::Oid& name : asked.names)
         line += " " + snmpsim::OidText(name);
-    std::fprintf(stderr, "%s%s\n", line.c_str(), answered ? "" : " (no answer)");
+    std::fprintf(stderr, "%s%s\n", line.c_str(), answer ? "" : " (no answer)");
 }
 
 }  // namespace
