@@ -122,7 +122,9 @@ set(CPACK_DEBIAN_PLATTERLINE-APPLICATIONS_PACKAGE_RECOMMENDS "pkexec, platterlin
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # CPack's debug packages name its staging folder in their md5sums and carry
 # no copyright file or changelog: mended once they are made.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/data/package/DebugPackages.cmake)
+# Every package's archive members get one mode, whatever the packager's umask.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/data/package/DebugPackages.cmake
+                             ${PROJECT_SOURCE_DIR}/data/package/MemberModes.cmake)
 # The folders are 0755 whatever the packager's umask.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/data/package/StagedFolders.cmake)
 # The install rules name absolute folders: staged through DESTDIR.

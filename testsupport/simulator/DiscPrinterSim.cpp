@@ -18,10 +18,13 @@
 //   on standard error.
 // An update with "silent" makes the printer answer nothing for that many
 // seconds from the query that reached it: every connection is closed at
-// once. With --answer-delay each disc settings answer is held back that
-// many milliseconds (at most 10,000), the whole printer waiting meanwhile,
-// so that a demonstration sees a transfer in progress. A scenario that
-// cannot be used is one error line and exit status 1.
+// once. One with "mute" makes it take every connection and read what comes
+// for that many seconds, answering nothing and closing nothing (the query
+// that reached it included); then it closes what it held. With
+// --answer-delay each disc settings answer is held back that many
+// milliseconds (at most 10,000), the whole printer waiting meanwhile, so
+// that a demonstration sees a transfer in progress. A scenario that cannot
+// be used is one error line and exit status 1.
 #include "DMFScenario.h"
 #include "DiscSettingsAnswer.h"
 #include "PrinterMib.h"
@@ -58,7 +61,7 @@ class Printer {
 public:
     explicit Printer(std::shared_ptr<const DMFScenario> scenario) : scenario_(std::move(scenario)) {}
 
-    // The device ID a query gets, "" while the printer is silent. A query
+    // The device ID a query gets, "" while the printer is quiet. A query
     // that `advances` is one update of the scenario; one that does not reads
     // the printer as the last update left it.
     std::string DeviceID(bool advances)
@@ -69,11 +72,13 @@ public:
         std::size_t at = count == 0 ? 0 : std::min(updatesDone_, count);
         if (advances) {
             at = count == 0 ? 0 : std::min(updatesDone_ + 1, count);
-            if (at > 0 && at != silenceShown_ && scenario_->updateCues[at - 1].silent > 0) {
-                silenceShown_ = at;  // each silent update goes quiet once
-                silentUntil_ = Clock::now() +
+            const DMFScenario::Update* cues = at > 0 ? &scenario_->updateCues[at - 1] : nullptr;
+            if (cues && at != silenceShown_ && (cues->silent > 0 || cues->mute > 0)) {
+                silenceShown_ = at;  // each quiet update goes quiet once
+                holds_ = cues->mute > 0;
+                quietUntil_ = Clock::now() +
                     std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(scenario_->updateCues[at - 1].silent));
+                                  std::chrono::duration<double>(holds_ ? cues->mute : cues->silent));
                 updatesDone_ = std::min(updatesDone_ + 1, count);
                 return {};
             }
@@ -86,20 +91,10 @@ public:
         return text;
     }
 
-    // A connection that asked for the device ID: answers it, or nothing while
-    // the printer is silent.
-    void AnswerDeviceID(int fd)
-    {
-        const std::string text = DeviceID(true);
-        for (std::size_t sent = 0; sent < text.size();) {
-            const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += static_cast<std::size_t>(n);
-        }
-    }
-
-    bool Silent() const { return Clock::now() < silentUntil_; }
+    // Silent: it answers nothing and closes every connection at once. Mute:
+    // it keeps every connection, reads it and answers nothing.
+    bool Silent() const { return !holds_ && Clock::now() < quietUntil_; }
+    bool Mute() const { return holds_ && Clock::now() < quietUntil_; }
 
     // Bytes of the print channel.
     void Record(const char* bytes, std::size_t length)
@@ -134,7 +129,8 @@ private:
     std::shared_ptr<const DMFScenario> scenario_;
     std::size_t updatesDone_ = 0;
     std::size_t silenceShown_ = 0;
-    Clock::time_point silentUntil_{};
+    bool holds_ = false;
+    Clock::time_point quietUntil_{};
     int record_ = -1;
 };
 
@@ -142,6 +138,7 @@ struct Connection {
     int fd;
     bool sent;  // a print channel once it sent a byte
     DiscSettingsLines lines;
+    bool held = false;  // a query the mute printer keeps unanswered
 };
 
 void SendAll(int fd, const std::string& bytes)
@@ -308,9 +305,11 @@ int main(int argc, char** argv)
             {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0},
             {agent, POLLIN, 0},
             {stop, POLLIN, 0}};
+        // A held query has ended its sending: it is read no more.
         for (const Connection& c : connections)
-            ready.push_back({c.fd, POLLIN, 0});
-        if (poll(ready.data(), ready.size(), 100) <= 0)
+            ready.push_back({c.fd, static_cast<short>(c.held ? 0 : POLLIN), 0});
+        // Also when nothing came: the held queries end with the mute time.
+        if (poll(ready.data(), ready.size(), 100) < 0)
             continue;
         if (ready[2].revents & POLLIN)
             break;
@@ -319,6 +318,14 @@ int main(int argc, char** argv)
         std::vector<Connection> kept;
         for (std::size_t i = 3; i < ready.size(); ++i) {
             Connection c = connections[i - 3];
+            if (c.held && !ready[i].revents && printer.Mute()) {
+                kept.push_back(c);
+                continue;
+            }
+            if (c.held) {
+                ::close(c.fd);
+                continue;
+            }
             if (ready[i].revents == 0) {
                 kept.push_back(c);
                 continue;
@@ -326,6 +333,11 @@ int main(int argc, char** argv)
             char buffer[65536];
             const ssize_t got = ::read(c.fd, buffer, sizeof buffer);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                kept.push_back(c);
+                continue;
+            }
+            if (got > 0 && printer.Mute()) {
+                c.sent = true;
                 kept.push_back(c);
                 continue;
             }
@@ -339,8 +351,15 @@ int main(int argc, char** argv)
                 kept.push_back(c);
                 continue;
             }
-            if (got == 0 && !c.sent)
-                printer.AnswerDeviceID(c.fd);
+            if (got == 0 && !c.sent) {
+                const std::string id = printer.DeviceID(true);
+                if (printer.Mute()) {
+                    c.held = true;
+                    kept.push_back(c);
+                    continue;
+                }
+                SendAll(c.fd, id);
+            }
             ::close(c.fd);
         }
         connections.swap(kept);

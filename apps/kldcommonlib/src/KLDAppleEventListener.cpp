@@ -1,5 +1,7 @@
 #include "KLDCommonLib/KLDAppleEventListener.h"
 
+#include <LaunchEvent/DeviceURI.h>
+
 #include <string_view>
 #include <utility>
 
@@ -16,15 +18,7 @@ std::optional<std::string> DeviceURIFromAddressString(const std::string& address
     if (!read)
         return std::nullopt;
     pairs.insert(read->pairs.begin(), read->pairs.end());
-    const auto escaped = [&read](std::string_view key) { return stringByAddingPercentEscapes(read->Value(key)); };
-    if (read->type == "USB")
-        return "usb://" + escaped("MANUFACTURER") + "/" + escaped("MDL") + "?serial=" + escaped("SN");
-    if (read->type == "TCP" || read->type == "ZCF")
-        return "socket://" + read->Value("IP");
-    if (read->type == "BLT")
-        return "bluetooth://" + read->Value("ADDR") + "?vendor=" + escaped("MANUFACTURER") +
-            "&product=" + escaped("MDL");
-    return std::nullopt;
+    return launchevent::DeviceURIOf(*read);
 }
 
 KLDAppleEventListener::KLDAppleEventListener(KLDQueueLookup lookup) : lookup_(std::move(lookup)) {}

@@ -1,6 +1,7 @@
 #include "KLDCommonLib/KLDFunctions.h"
 
 #include <Core/DMHelpers.h>
+#include <LaunchEvent/DeviceURI.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,22 +53,7 @@ void KLDSetLogSink(std::function<void(const std::string&)> sink)
 
 std::string stringByAddingPercentEscapes(std::string_view value)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(value.size());
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved) {
-            escaped.push_back(c);
-        } else {
-            escaped.push_back('%');
-            escaped.push_back(kHex[byte >> 4]);
-            escaped.push_back(kHex[byte & 0x0F]);
-        }
-    }
-    return escaped;
+    return launchevent::EscapeURIComponent(value);
 }
 
 int HexDigitValue(char c)

@@ -220,10 +220,12 @@ int KLDTransport::reconnect()
         }
         bool answered = false;
         {
-            // No question outlasts the reconnect's time.
-            const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+            // No question outlasts the reconnect's time, and none is asked
+            // once it is up.
             std::lock_guard<std::mutex> guard(service.lock);
-            answered = service.askDeviceID(std::clamp(left, 0.1, kReconnectQuestionSeconds)).has_value();
+            const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+            if (left > 0)
+                answered = service.askDeviceID(std::min(left, kReconnectQuestionSeconds)).has_value();
         }
         if (answered) {
             result = kReconnectDone;

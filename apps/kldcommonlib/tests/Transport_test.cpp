@@ -123,28 +123,54 @@ TEST(TransportTest, AReconnectAnswersDoneFailedOrAborted)
 }
 
 // "Connecting to ..." waits 15 seconds at most unless told another time,
-// and a printer that stays silent ends the reconnect once its time is up,
-// not a pause later. (The simulated printer closes every connection at once
-// while it is silent, so each question fails at once: the bound on a
-// question's own wait is not reached here.)
+// and a printer that stays quiet ends the reconnect once its time is up,
+// not a pause or a question later. A silent printer closes every
+// connection at once, so each question fails at once; a mute one takes the
+// question and never answers, so each question waits out its own bound (2
+// seconds, or the reconnect's time left when that is shorter). A stop does
+// not cut a question short: the reconnect stopped during the first one ends
+// when that one gives up.
 TEST(TransportTest, AReconnectAsksForAtMostItsTime)
 {
-    testsupport::TempFolder folder;
-    testsupport::WriteFile(folder / "scenario.plist",
-                           Scenario("<dict/><dict/><dict><key>silent</key><real>60</real></dict>"));
-    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
-    ASSERT_NE(printer.port(), 0);
-    std::shared_ptr<KLDTransport> transport = TransportOf(printer.uri());
-    ASSERT_TRUE(transport);
-    EXPECT_EQ(transport->reconnectTimeout(), 15.0);
-    ASSERT_EQ(transport->modelName(), "Quenby");
-    ASSERT_FALSE(transport->deviceIDString());
-    transport->setReconnectTimeout(1.1);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(transport->reconnect(), KLDTransport::kReconnectFailed);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 1.1);
-    EXPECT_LT(seconds, 1.1 + 0.3) << "the last pause outlasted the reconnect's time";
+    const struct {
+        const char* quiet;  // the printer's state from the reconnect's first question on
+        double timeout;     // the reconnect's time
+        double stopAfter;   // a stop from another thread after this (<= 0: none)
+        int result;
+        double seconds;  // the reconnect ends after this, within 0.3 s
+    } rows[] = {
+        {"silent", 1.1, 0, KLDTransport::kReconnectFailed, 1.1},
+        {"mute", 1.1, 0, KLDTransport::kReconnectFailed, 1.1},
+        {"mute", 30, 0.3, KLDTransport::kReconnectAborted, 2.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.quiet) + " " + std::to_string(row.timeout));
+        testsupport::TempFolder folder;
+        testsupport::WriteFile(
+            folder / "scenario.plist",
+            Scenario(std::string("<dict/><dict/><dict><key>") + row.quiet + "</key><real>60</real></dict>"));
+        testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                                  folder / "scenario.plist");
+        ASSERT_NE(printer.port(), 0);
+        std::shared_ptr<KLDTransport> transport = TransportOf(printer.uri());
+        ASSERT_TRUE(transport);
+        EXPECT_EQ(transport->reconnectTimeout(), 15.0);
+        ASSERT_EQ(transport->modelName(), "Quenby");
+        transport->setReconnectTimeout(row.timeout);
+        std::thread stopper;
+        if (row.stopAfter > 0)
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::duration<double>(row.stopAfter));
+                transport->stopReconnect();
+            });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(transport->reconnect(), row.result);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_GE(seconds, row.seconds) << "a question gave up before its time";
+        EXPECT_LT(seconds, row.seconds + 0.3) << "a question or a pause outlasted the reconnect's time";
+    }
 }
 
 }  // namespace

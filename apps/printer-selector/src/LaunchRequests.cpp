@@ -2,7 +2,7 @@
 
 namespace selector {
 
-LaunchRequest ReadLaunchRequest(const launchevent::Event& event)
+LaunchRequest ReadIncomingRequest(const launchevent::Event& event)
 {
     LaunchRequest request;
     const std::optional<launchevent::LaunchRequest> read = launchevent::ReadLaunchRequest(event);

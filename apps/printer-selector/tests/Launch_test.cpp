@@ -56,7 +56,7 @@ TEST(LaunchFilter, RequestsTheSelectorTakes)
         {event("oapp", {{"prdt", ""}}), R::kIgnore, ""},
     };
     for (const auto& c : cases) {
-        const R r = selector::ReadLaunchRequest(c.event);
+        const R r = selector::ReadIncomingRequest(c.event);
         EXPECT_EQ(r.kind, c.kind) << c.event.eventID << " " << c.text;
         EXPECT_EQ(r.text, c.text);
     }

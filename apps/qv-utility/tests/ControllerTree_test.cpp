@@ -114,7 +114,7 @@ struct Window {
     QApplication& application = TestApplication();
     QWidget content;
     TestWindowHost host;
-    KLDObjectOwner<KLDBaseViewController> root;
+    ObjectOwner<KLDBaseViewController> root;
 
     explicit Window(const std::string& plist, int width = 800, int height = 500)
     {

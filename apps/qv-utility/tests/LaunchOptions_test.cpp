@@ -75,7 +75,7 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
     TRVCFOwner<CFPropertyListRef> configuration(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(configuration);
-    KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));
+    ObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));
     window->setModelConfiguration(static_cast<CFDictionaryRef>(configuration.get()));
     int selections = 0;
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &selections, CountSelection,
@@ -107,7 +107,7 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
         ASSERT_EQ(window->launchActions().selectedTask()->invocation != nullptr, row.hasInvocation);
         if (!row.hasInvocation)
             continue;
-        KLDObjectOwner<TaskPrincipal> task(static_cast<TaskPrincipal*>(objc::class_createInstance(gTaskPrincipal)));
+        ObjectOwner<TaskPrincipal> task(static_cast<TaskPrincipal*>(objc::class_createInstance(gTaskPrincipal)));
         testing::internal::CaptureStderr();
         const bool invoked = window->launchActions().selectedTask()->invocation->invokeWithTarget(task.get());
         const std::string refusal = testing::internal::GetCapturedStderr();
@@ -127,7 +127,7 @@ void RecordSequence(CFNotificationCenterRef, void* observer, CFStringRef, const 
 TEST(LaunchOptionsTest, KeysTypedWithOptionMakeTheUnhideSequence)
 {
     TestApplication();
-    KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));
+    ObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));
     std::vector<std::string> posted;
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &posted, RecordSequence, CFSTR("UnhideTask"),
                                     window.get(), CFNotificationSuspensionBehaviorDeliverImmediately);

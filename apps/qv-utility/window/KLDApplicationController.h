@@ -12,6 +12,7 @@
 #include <KLDCommonLib/KLDAppleEventListener.h>
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
+#include <ObjectOwner.h>
 
 #include <QObject>
 #include <QString>
@@ -27,7 +28,6 @@
 #include "KLDDeviceDataSourceNotifications.h"
 #include "KLDDeviceListApplication.h"
 #include "KLDDeviceSelection.h"
-#include "KLDObjectOwner.h"
 #include "KLDPreferencesController.h"
 #include "KLDUtilityWindowController.h"
 
@@ -95,7 +95,7 @@ public:
 
     KLDDeviceDataSource& dataSource() { return selection_->dataSource(); }
     KLDUtilityWindowController* activeUtilityWindow() const { return lastWindow_; }
-    const std::vector<KLDObjectOwner<KLDUtilityWindowController>>& utilityWindows() const { return windows_; }
+    const std::vector<ObjectOwner<KLDUtilityWindowController>>& utilityWindows() const { return windows_; }
 
     // The start-up checks; false (after their alert) when the application
     // cannot run.
@@ -184,10 +184,10 @@ private:
     std::unique_ptr<KLDSmartGroupsManager> smartGroupsManager_;
     std::unique_ptr<KLDAppManagerWindowController> appManager_;
     bool appManagerLooked_ = false;
-    std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
+    std::vector<ObjectOwner<KLDUtilityWindowController>> windows_;
     // Windows removed from the list, released on the event loop's next pass
     // (through `retirement_`, which goes with this controller).
-    std::vector<KLDObjectOwner<KLDUtilityWindowController>> retiredWindows_;
+    std::vector<ObjectOwner<KLDUtilityWindowController>> retiredWindows_;
     std::unique_ptr<QObject> retirement_ = std::make_unique<QObject>();
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;

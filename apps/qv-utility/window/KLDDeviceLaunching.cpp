@@ -11,6 +11,7 @@
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDTasks/KLDTaskController.h>
+#include <ObjectOwner.h>
 
 #include <utility>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "KLDDeviceSelection.h"
 #include "KLDLaunchActions.h"
 #include "KLDLocalizedText.h"
-#include "KLDObjectOwner.h"
 #include "KLDUtilityWindowController.h"
 
 namespace kld::utility {
@@ -95,7 +95,7 @@ void KLDDeviceLaunching::startSelectingDevice(const KLDDeviceRequest& request)
 {
     if (isLaunching() || appkit::AttachedSheet(window_.window()))
         return;
-    KLDObjectOwner<DeviceRequestObject> waiting(new DeviceRequestObject(request));
+    ObjectOwner<DeviceRequestObject> waiting(new DeviceRequestObject(request));
     window_.performPostponedAction("performSelectDeviceWithParameters:", waiting.get());
 }
 

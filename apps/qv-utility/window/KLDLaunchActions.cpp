@@ -10,12 +10,12 @@
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
+#include <ObjectOwner.h>
 
 #include <utility>
 
 #include "KLDCFText.h"
 #include "KLDLocalizedText.h"
-#include "KLDObjectOwner.h"
 #include "KLDUtilityWindowController.h"
 
 namespace kld::utility {
@@ -111,7 +111,7 @@ bool KLDLaunchActions::selectTaskWithBundleName(const std::string& name, std::sh
 {
     if (name.empty())
         return false;
-    KLDObjectOwner<TaskRequest> request(new TaskRequest({name, std::move(invocation)}));
+    ObjectOwner<TaskRequest> request(new TaskRequest({name, std::move(invocation)}));
     window_.performPostponedAction("performSelectTaskNotification:", request.get());
     return true;
 }

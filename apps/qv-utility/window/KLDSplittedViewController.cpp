@@ -87,7 +87,7 @@ void KLDSplittedViewController::installSubControllers(CFArrayRef descriptions, i
     const CFIndex count = std::min<CFIndex>(CFArrayGetCount(descriptions), allowedNumberOfControllers);
     for (CFIndex i = 0; i < count; ++i) {
         const void* description = CFArrayGetValueAtIndex(descriptions, i);
-        KLDObjectOwner<KLDBaseViewController> controller(KLDMakeController(description, depth + 1));
+        ObjectOwner<KLDBaseViewController> controller(KLDMakeController(description, depth + 1));
         if (!controller)
             continue;
         const int holder = i == 0 ? kHolder1 : kHolder2;
@@ -115,9 +115,9 @@ QWidget* KLDSplittedViewController::shownView(int which) const
 
 void KLDSplittedViewController::setControllerForHolder(KLDBaseViewController* controller, int holder)
 {
-    KLDObjectOwner<KLDBaseViewController>* slot = holder == kHolder1 ? &firstController_
-        : holder == kHolder2                                         ? &lastController_
-                                                                     : nullptr;
+    ObjectOwner<KLDBaseViewController>* slot = holder == kHolder1 ? &firstController_
+        : holder == kHolder2                                      ? &lastController_
+                                                                  : nullptr;
     if (slot && slot->get() != controller) {
         if (controller)
             controller->retain();
@@ -134,7 +134,7 @@ KLDBaseViewController* KLDSplittedViewController::controllerForHolder(int holder
 void KLDSplittedViewController::replaceController(KLDBaseViewController* old, KLDBaseViewController* replacement,
                                                   int holder)
 {
-    KLDObjectOwner<KLDBaseViewController> keep(old ? static_cast<KLDBaseViewController*>(old->retain()) : nullptr);
+    ObjectOwner<KLDBaseViewController> keep(old ? static_cast<KLDBaseViewController*>(old->retain()) : nullptr);
     if (old)
         old->willUninstall();
     if (replacement)

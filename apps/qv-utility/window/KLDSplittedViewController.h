@@ -5,8 +5,9 @@
 #ifndef TRV_QVUTILITY_KLDSPLITTEDVIEWCONTROLLER_H
 #define TRV_QVUTILITY_KLDSPLITTEDVIEWCONTROLLER_H
 
+#include <ObjectOwner.h>
+
 #include "KLDBaseViewController.h"
-#include "KLDObjectOwner.h"
 #include "KLDSplitView.h"
 
 namespace kld::utility {
@@ -57,8 +58,8 @@ protected:
 
 private:
     KLDSplitView* splitter_ = nullptr;
-    KLDObjectOwner<KLDBaseViewController> firstController_;
-    KLDObjectOwner<KLDBaseViewController> lastController_;
+    ObjectOwner<KLDBaseViewController> firstController_;
+    ObjectOwner<KLDBaseViewController> lastController_;
 };
 
 }  // namespace kld::utility

@@ -226,7 +226,7 @@ void KLDUtilityWindowController::performCloseWindow(objc::Object*)
 
 void KLDUtilityWindowController::closeAndTerminate(objc::Object*)
 {
-    KLDObjectOwner<KLDUtilityWindowController> keep(static_cast<KLDUtilityWindowController*>(retain()));
+    ObjectOwner<KLDUtilityWindowController> keep(static_cast<KLDUtilityWindowController*>(retain()));
     KLDUtilityWindowOwner* owner = owner_;
     closing_ = true;
     window_->close();

@@ -20,6 +20,7 @@
 #include <KLDCommonLib/KLDTransport.h>
 #include <KLDCommonLib/KLDTransportConnection.h>
 #include <objcruntime/Runtime.h>
+#include <ObjectOwner.h>
 
 #include <QMainWindow>
 #include <QMenu>
@@ -31,7 +32,6 @@
 #include <string>
 
 #include "KLDBaseViewController.h"
-#include "KLDObjectOwner.h"
 #include "KLDUtilityWindowOwner.h"
 
 namespace kld {
@@ -142,14 +142,14 @@ private:
     KLDUtilityWindowOwner* owner_ = nullptr;
     QPointer<QMainWindow> window_;
     appkit::NSToolbar* toolbar_ = nullptr;
-    KLDObjectOwner<KLDBaseViewController> root_;
+    ObjectOwner<KLDBaseViewController> root_;
     std::optional<KLDDeviceInfo> device_;
     std::string smartGroup_;
     KLDLaunchOptions options_;
     kld::KLDTaskController* currentTask_ = nullptr;
     TRVCFOwner<CFDictionaryRef> configuration_;
     std::shared_ptr<KLDTransport> transport_;
-    KLDObjectOwner<KLDTransportConnection> connection_;
+    ObjectOwner<KLDTransportConnection> connection_;
     std::unique_ptr<KLDPostponedActionManager> actions_;
     QPointer<QMenu> devicesMenu_, viewMenu_;
     bool closing_ = false;                         // the quit's review closes the window

@@ -3,10 +3,10 @@
 
 #include <TRVServicesInterface/TRVServicesInterface.h>
 
+#include <LaunchEvent/DeviceURI.h>
 #include <LaunchEvent/LaunchRequest.h>
 
 #include "CFValues.h"
-#include "KLDCommonLib/KLDFunctions.h"
 #include "KLDCommonLib/KLDQueues.h"
 
 namespace kldclassic {
@@ -59,24 +59,18 @@ std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_
     const std::optional<launchevent::PrinterAddress> read = launchevent::ReadPrinterAddress(text);
     if (!read)
         return std::nullopt;
-    const std::string& type = read->type;
-    const auto value = [&read](const char* key) { return read->Value(key); };
-    const auto escaped = [&value](const char* key) { return kld::stringByAddingPercentEscapes(value(key)); };
+    // The device the library makes for a network address, when it makes one;
+    // asked only for an address the URI can hold.
+    std::optional<std::string> address = launchevent::DeviceURIOf(*read, launchevent::SocketURIForm::kVendorAndModel);
+    if (!address)
+        return std::nullopt;
+    if ((read->type == "TCP" || read->type == "ZCF") && lookups.networkDeviceAddress) {
+        if (std::optional<std::string> device = lookups.networkDeviceAddress(read->Value("IP")))
+            address = std::move(device);
+    }
 
     KLDPrinterSelection selection;
-    if (type == "USB") {
-        selection.address = "usb://" + escaped("MANUFACTURER") + "/" + escaped("MDL") + "?serial=" + escaped("SN");
-    } else if (type == "TCP" || type == "ZCF") {
-        const std::optional<std::string> device =
-            lookups.networkDeviceAddress ? lookups.networkDeviceAddress(value("IP")) : std::nullopt;
-        selection.address =
-            device ? *device : "socket://" + escaped("IP") + "?vendor=" + "qv" + "&product=" + escaped("MDL");
-    } else if (type == "BLT") {
-        selection.address =
-            "bluetooth://" + escaped("ADDR") + "?vendor=" + escaped("MANUFACTURER") + "&product=" + escaped("MDL");
-    } else {
-        return std::nullopt;
-    }
+    selection.address = std::move(*address);
     if (const std::string* name = read->Find("ZCFName"))
         selection.publicName = *name;
     else if (const std::string* plainName = read->Find("Name"))

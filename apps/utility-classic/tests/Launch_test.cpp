@@ -70,7 +70,9 @@ TEST(LaunchTest, TheEventsPrinterByPrecedence)
         {{std::nullopt, std::nullopt, "ZCF;IP:10.0.0.7;MDL:P;", std::nullopt},
          "socket://10.0.0.7?vendor=qv&product=P | - | -"},
         {{std::nullopt, std::nullopt, "BLT;ADDR:00:11:22;MANUFACTURER:V;MDL:P;", std::nullopt},
-         "bluetooth://00%3A11%3A22?vendor=V&product=P | - | -"},
+         "bluetooth://00:11:22?vendor=V&product=P | - | -"},
+        {{std::nullopt, std::nullopt, "TCP;IP:fe80::7%en0;MDL:P;", std::nullopt},
+         "socket://[fe80::7%25en0]?vendor=qv&product=P | - | -"},
         {{std::nullopt, std::nullopt, "FW;GUID:1;", std::nullopt}, "none"},
         {{std::nullopt, std::nullopt, std::nullopt, "align"}, "none"},
     };
@@ -80,6 +82,22 @@ TEST(LaunchTest, TheEventsPrinterByPrecedence)
     // A print queue's event runs no action; the others run theirs.
     EXPECT_EQ(ActionOfEvent({"disc", std::nullopt, std::nullopt, "align&left&2"}), std::nullopt);
     EXPECT_EQ(ActionOfEvent({std::nullopt, "usb://x", std::nullopt, "align&left&2"}), "align&left&2");
+}
+
+TEST(LaunchTest, ANetworkAddressThatNamesNoHostSelectsNothingAndIsNotLookedUp)
+{
+    std::vector<std::string> asked;
+    KLDLaunchLookups lookups = Lookups();
+    lookups.networkDeviceAddress = [&asked](const std::string& ip) -> std::optional<std::string> {
+        asked.push_back(ip);
+        return "usb://Acme/Jet%205?serial=S1";
+    };
+    for (const char* address : {"TCP;IP:10.0.0.5/x;", "ZCF;IP:10.0.0.5?vendor=Other;", "TCP;IP:a@10.0.0.5;"})
+        EXPECT_EQ(Describe(PrinterSelectionForAddressString(address, lookups)), "none") << address;
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_EQ(Describe(PrinterSelectionForAddressString("TCP;IP:10.0.0.5;", lookups)),
+              "usb://Acme/Jet%205?serial=S1 | - | -");
+    EXPECT_EQ(asked, std::vector<std::string>{"10.0.0.5"});
 }
 
 TEST(LaunchTest, AnActionSelectsItsTaskWithTheEntrysInvocation)

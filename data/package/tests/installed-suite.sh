@@ -73,6 +73,14 @@ if [ -z "${TRV_INSTALLED_INSIDE:-}" ]; then
     done
     writable=$(dpkg-deb -c "$package" | awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w")')
     [ -z "$writable" ] || fail "$name: writable by group or others: $writable"
+    # The archive's members are 0644 whatever the packager's umask.
+    at=8
+    while [ "$at" -lt "$(stat -c %s "$package")" ]; do
+      header=$(dd if="$package" bs=1 skip="$at" count=60 status=none)
+      [ "${header:40:8}" = "100644  " ] || fail "$name: member ${header:0:16} has mode ${header:40:8}"
+      size=$(("10#$(tr -d ' ' <<<"${header:48:10}")"))
+      at=$((at + 60 + size + size % 2))
+    done
     hidden=$(dpkg-deb -c "$package" | awk '$1 !~ /^l/ && (substr($1, 8, 1) != "r" || ($1 ~ /^d/ && substr($1, 10, 1) != "x"))')
     [ -z "$hidden" ] || fail "$name: not readable by others: $hidden"
     dpkg-deb -x "$package" "$work/unpacked-$name"

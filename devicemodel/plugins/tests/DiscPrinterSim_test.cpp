@@ -1,7 +1,8 @@
 // The simulated disc printer (testsupport's trv-disc-printer-sim) through
 // the core's test plug-in of connection type "IP": one port serves the
 // device-ID queries and the print channel; updates change the device ID
-// and go silent for a while; a scenario it cannot use is one error line.
+// and go silent or mute for a while; a scenario it cannot use is one error
+// line.
 #include <Core/DMDuplexDataChannel.h>
 #include <Core/DMServiceInfo.h>
 
@@ -23,6 +24,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +101,8 @@ std::string AskDeviceID(int port) {
   peer.sin_port = htons(static_cast<uint16_t>(port));
   peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string answer;
+  const timeval most = {30, 0};  // a query the printer never ends fails the test, not hangs it
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &most, sizeof most);
   if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 && shutdown(fd, SHUT_WR) == 0) {
     char buffer[256];
     ssize_t got;
@@ -181,6 +185,37 @@ TEST(DiscPrinterSim, UpdatesChangeTheDeviceIDAndGoSilentForAWhile) {
   EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::seconds(2)) << "silent for its two seconds";
   EXPECT_EQ(back, "MDL:Quenby;S:back;");
   EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;") << "the last update stays";
+}
+
+// Mute, the printer keeps the query that reached the update and those that
+// come meanwhile, unanswered, and closes them when its time is up.
+TEST(DiscPrinterSim, AMutePrinterHoldsItsQueriesUnansweredForItsTime) {
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "scenario.plist",
+                         Plist("<key>device-id</key><string>MDL:Quenby;S:common;</string>"
+                               "<key>updates</key><array><dict/>"
+                               "<dict><key>mute</key><real>1</real></dict>"
+                               "<dict><key>device-id</key><string>MDL:Quenby;S:back;</string></dict>"
+                               "</array>"));
+  Simulator simulator(folder / "scenario.plist");
+  ASSERT_NE(simulator.port(), 0) << simulator.errors();
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:common;");
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point mute = Clock::now();
+  double first = 0;
+  std::thread reaching([&] {
+    EXPECT_EQ(AskDeviceID(simulator.port()), "");
+    first = std::chrono::duration<double>(Clock::now() - mute).count();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(AskDeviceID(simulator.port()), "");
+  const double second = std::chrono::duration<double>(Clock::now() - mute).count();
+  reaching.join();
+  for (double seconds : {first, second}) {
+    EXPECT_GE(seconds, 1.0) << "held for the mute second";
+    EXPECT_LT(seconds, 1.5) << "closed when the second was up";
+  }
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;");
 }
 
 TEST(DiscPrinterSim, AScenarioItCannotUseIsOneErrorLine) {

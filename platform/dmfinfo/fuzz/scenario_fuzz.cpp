@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const DMFScenario::Update& cues : scenario->updateCues) {
     if (!(cues.silent >= 0 && cues.silent <= kDMFScenarioMaxTimeout)) std::abort();
+    if (!(cues.mute >= 0 && cues.mute <= kDMFScenarioMaxTimeout)) std::abort();
+    if (cues.silent > 0 && cues.mute > 0) std::abort();
   }
   return 0;
 }

@@ -152,6 +152,10 @@ bool ReadUpdates(Reader& r, CFTypeRef value, DMFScenario& out) {
     if (CFTypeRef silent = CFDictionaryGetValue(entry, CFSTR("silent"))) {
       if (!r.Seconds(silent, where + " \"silent\"", cues.silent)) return false;
     }
+    if (CFTypeRef mute = CFDictionaryGetValue(entry, CFSTR("mute"))) {
+      if (!r.Seconds(mute, where + " \"mute\"", cues.mute)) return false;
+      if (cues.silent > 0 && cues.mute > 0) return r.Fail(where, "both \"silent\" and \"mute\"");
+    }
     CFRetain(update);
     out.updates.emplace_back(entry);
     out.updateCues.push_back(std::move(cues));

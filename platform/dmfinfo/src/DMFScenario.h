@@ -33,6 +33,7 @@ struct DMFScenario {
   struct Update {
     TRVCFOwner<CFStringRef> deviceID;  // null: the scenario's own
     double silent = 0;                 // seconds the printer answers nothing from this update on
+    double mute = 0;                   // seconds it takes questions and answers none from this update on
   };
 
   TRVCFOwner<CFStringRef> deviceID;                  // null: the printer gives no device ID

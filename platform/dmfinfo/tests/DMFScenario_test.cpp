@@ -48,6 +48,11 @@ TEST(DMFScenario, RefusesWhatItCannotUseWithTheKeyNamed) {
        "\"updates\" item 2 \"device-id\": not a string"},
       {"<key>updates</key><array><dict><key>silent</key><real>-1</real></dict></array>",
        "\"updates\" item 1 \"silent\": not between 0 and 600 seconds"},
+      {"<key>updates</key><array><dict><key>mute</key><string>2</string></dict></array>",
+       "\"updates\" item 1 \"mute\": not a number"},
+      {"<key>updates</key><array><dict><key>silent</key><integer>1</integer><key>mute</key><integer>1</integer>"
+       "</dict></array>",
+       "\"updates\" item 1: both \"silent\" and \"mute\""},
   };
   for (const Case& c : cases) {
     std::string const text = std::string(c.text).rfind("<plist", 0) == 0 || *c.text == '\0' ? c.text : Plist(c.text);
@@ -91,20 +96,23 @@ TEST(DMFScenario, AnUpdateMayGiveItsOwnDeviceIDOverTheScenarios) {
   auto scenario = Parse(Plist("<key>device-id</key><string>MDL:Quenby;S:common;</string>"
                               "<key>updates</key><array>"
                               "<dict><key>device-id</key><string>MDL:Quenby;S:first;</string></dict>"
-                              "<dict><key>silent</key><integer>3</integer></dict></array>"),
+                              "<dict><key>silent</key><integer>3</integer></dict>"
+                              "<dict><key>mute</key><real>2.5</real></dict></array>"),
                         error);
   ASSERT_NE(scenario, nullptr) << error;
   // Counted as the status values are: before the first update and at it,
   // the first entry; after the last, the last.
   const char* const expected[] = {"MDL:Quenby;S:first;", "MDL:Quenby;S:first;", "MDL:Quenby;S:common;",
-                                  "MDL:Quenby;S:common;"};
-  for (std::size_t done = 0; done < 4; ++done) {
+                                  "MDL:Quenby;S:common;", "MDL:Quenby;S:common;"};
+  for (std::size_t done = 0; done < 5; ++done) {
     TRVCFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, expected[done], kCFStringEncodingUTF8));
     EXPECT_TRUE(scenario->DeviceIDAt(done) && CFEqual(scenario->DeviceIDAt(done), want)) << done;
   }
-  ASSERT_EQ(scenario->updateCues.size(), 2u);
+  ASSERT_EQ(scenario->updateCues.size(), 3u);
   EXPECT_EQ(scenario->updateCues[0].silent, 0.0);
   EXPECT_EQ(scenario->updateCues[1].silent, 3.0);
+  EXPECT_EQ(scenario->updateCues[1].mute, 0.0);
+  EXPECT_EQ(scenario->updateCues[2].mute, 2.5);
   // Without a device ID anywhere there is none.
   scenario = Parse(Plist("<key>updates</key><array><dict/></array>"), error);
   ASSERT_NE(scenario, nullptr) << error;

@@ -1,11 +1,14 @@
 // Launch requests and printer address strings as an application reads them:
 // an input that decodes as an event is read as a request, and its direct
-// object (or, for one that does not decode, the input itself) as an address.
+// object (or, for one that does not decode, the input itself) as an address,
+// which is then written as a device URI in both forms.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "LaunchEvent/DeviceURI.h"
 #include "LaunchEvent/LaunchEvent.h"
 #include "LaunchEvent/LaunchRequest.h"
 
@@ -13,6 +16,37 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// Every value stays in its part: the URI holds only printable ASCII without
+// a blank or "#", the scheme's separators appear once, and a network host
+// or a hardware address is the address's value itself.
+void CheckURI(const launchevent::PrinterAddress& address, launchevent::SocketURIForm form) {
+  const auto uri = launchevent::DeviceURIOf(address, form);
+  if (!uri) return;
+  for (const char c : *uri)
+    Check(c > ' ' && c < 0x7F && c != '#');
+  const auto count = [&uri](char c) { return std::count(uri->begin(), uri->end(), c); };
+  if (address.type == "USB") {
+    Check(uri->rfind("usb://", 0) == 0 && count('/') == 3 && count('?') == 1 && count('&') == 0);
+    return;
+  }
+  const std::string_view rest = std::string_view(*uri).substr(uri->find("://") + 3);
+  const std::string_view first = rest.substr(0, rest.find('?'));
+  Check(first.find('/') == std::string_view::npos && first.find('@') == std::string_view::npos);
+  if (address.type == "BLT") {
+    Check(first == address.Value("ADDR") && first.find('%') == std::string_view::npos && count('?') == 1);
+    return;
+  }
+  Check(count('?') == (form == launchevent::SocketURIForm::kVendorAndModel ? 1 : 0));
+  const std::string ip = address.Value("IP");
+  if (first.front() != '[') {
+    Check(first == ip && ip.find('%') == std::string::npos);
+    return;
+  }
+  const std::size_t percent = ip.find('%');
+  const std::string zone = percent == std::string::npos ? "" : "%25" + ip.substr(percent + 1);
+  Check(first == "[" + ip.substr(0, percent) + zone + "]");
 }
 
 void ReadAddress(std::string_view text) {
@@ -28,6 +62,8 @@ void ReadAddress(std::string_view text) {
     Check(text.find(key + ":" + value) != std::string_view::npos);
     Check(address->Value(key) == value);
   }
+  CheckURI(*address, launchevent::SocketURIForm::kHostOnly);
+  CheckURI(*address, launchevent::SocketURIForm::kVendorAndModel);
 }
 
 }  // namespace

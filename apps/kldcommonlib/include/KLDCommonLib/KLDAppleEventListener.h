@@ -76,9 +76,10 @@ private:
 };
 
 // The device URI of a printer address string ("USB;MANUFACTURER:V;MDL:M;SN:S;"
-// and the like), each value escaped as one URI component where it is part of
-// the URI; the pairs of the string go to `pairs`. None for a type without
-// a URI.
+// and the like), ending after a network printer's host
+// (<LaunchEvent/DeviceURI.h>); the pairs of the string go to `pairs`. None
+// for a type without a URI, or a network or Bluetooth address that names no
+// host.
 KLD_EXPORT std::optional<std::string> DeviceURIFromAddressString(const std::string& address,
                                                                  std::map<std::string, std::string>& pairs);
 

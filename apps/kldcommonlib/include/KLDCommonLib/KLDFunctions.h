@@ -21,9 +21,8 @@ KLD_EXPORT int SystemVersion();
 KLD_EXPORT void KLDLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 KLD_EXPORT void KLDSetLogSink(std::function<void(const std::string&)> sink);
 
-// `value` escaped as one URI component: every byte but letters, digits and
-// "-", ".", "_", "~" becomes %XX (upper-case hex), so that a blank is %20
-// and "&", "?", "#" or "/" in a value cannot end it.
+// `value` escaped as one URI component, as the printer addresses' device
+// URIs escape their names (launchevent::EscapeURIComponent).
 KLD_EXPORT std::string stringByAddingPercentEscapes(std::string_view value);
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.

@@ -66,8 +66,10 @@ public:
     virtual KLDPrintChannel* printChannel();
     // Asks the device for its ID until it answers (kReconnectDone), the
     // reconnect time passes (kReconnectFailed) or stopReconnect is called
-    // (kReconnectAborted). A stop that comes before the reconnect begins
-    // ends it at once.
+    // (kReconnectAborted). Each question waits 2 seconds at most and never
+    // past the reconnect's time; a stop ends the reconnect once the question
+    // of the moment is over, or at once when it comes before the reconnect
+    // begins.
     virtual int reconnect();
     virtual void stopReconnect();
     // The device's embedded web server ("http://HOST" of a network device),

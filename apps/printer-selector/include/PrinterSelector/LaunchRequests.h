@@ -25,8 +25,9 @@ struct LaunchRequest {
     Kind kind = kIgnore;
     std::string text;  // the queue or filter text
 };
-// "prdt" wins over the direct object.
-LaunchRequest ReadLaunchRequest(const launchevent::Event& event);
+// What the selector does with a launch event sent to it (the launch event
+// library reads the request it carries); "prdt" wins over the direct object.
+LaunchRequest ReadIncomingRequest(const launchevent::Event& event);
 
 // Each "[", "]" and "_" becomes a blank.
 std::string NormalizeQueueName(std::string name);

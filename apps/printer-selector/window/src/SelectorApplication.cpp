@@ -161,7 +161,7 @@ void SelectorApplication::ReceiveLaunchEvents()
         const std::optional<launchevent::Event> event = listener_->Receive(0);
         if (!event)
             return;
-        const LaunchRequest request = selector::ReadLaunchRequest(*event);
+        const LaunchRequest request = selector::ReadIncomingRequest(*event);
         switch (request.kind) {
         case LaunchRequest::kQueueLater:
             // Runs when the first print-queue list arrives.

@@ -13,6 +13,7 @@
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDTasks/KLDTaskPlugins.h>
+#include <ObjectOwner.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,6 @@
 
 #include "KLDMonitorController.h"
 #include "KLDNotifications.h"
-#include "KLDObjectOwner.h"
 #include "KLDTasksHostController.h"
 #include "TaskModel.h"
 
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
     CFPreferencesSetAppValue(CFSTR("KLDTaskPluginFolders"), folders, kCFPreferencesCurrentApplication);
 
     DemoWindowHost windowHost;
-    KLDObjectOwner<LoopbackConnection> connection(new LoopbackConnection(port));
-    KLDObjectOwner<KLDTasksHostController> host(static_cast<KLDTasksHostController*>(
+    ObjectOwner<LoopbackConnection> connection(new LoopbackConnection(port));
+    ObjectOwner<KLDTasksHostController> host(static_cast<KLDTasksHostController*>(
         objc::class_createInstance(objc::objc_getClass("KLDTasksHostController"))));
     host->setPlugins(KLDTaskPlugins(hostBundle));
     host->setWindowHost(&windowHost);

@@ -10,12 +10,12 @@
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
+#include <ObjectOwner.h>
 
 #include <QWidget>
 
 #include <string_view>
 
-#include "KLDObjectOwner.h"
 #include "KLDUtilityWindowController.h"
 
 namespace kld::utility {
@@ -143,7 +143,7 @@ void KLDTaskViewController::showChangesAlert()
     alert.setAlertStyle(appkit::NSCriticalAlertStyle);
     retain();  // until the sheet ends
     alert.beginSheetModalForWindow(window, [this](int code) {
-        KLDObjectOwner<KLDTaskViewController> keep(this);
+        ObjectOwner<KLDTaskViewController> keep(this);
         alertShown_ = false;
         if (code == appkit::NSAlertDefaultReturn)
             applyChanges(nullptr);
@@ -176,7 +176,7 @@ void KLDTaskViewController::taskControllerDidApplySettings(KLDTaskController*, b
     // The user's answer is carried out: the change waiting for it is not
     // asked about again, whatever the task says of its values meanwhile.
     // (The change may close the window, and this controller with it.)
-    KLDObjectOwner<KLDTaskViewController> keep(static_cast<KLDTaskViewController*>(retain()));
+    ObjectOwner<KLDTaskViewController> keep(static_cast<KLDTaskViewController*>(retain()));
     discardChanges_ = applied;
     replyToShouldAllowChanges(applied);
     discardChanges_ = false;
@@ -184,7 +184,7 @@ void KLDTaskViewController::taskControllerDidApplySettings(KLDTaskController*, b
 
 void KLDTaskViewController::replyToShouldAllowChanges(bool allow)
 {
-    KLDObjectOwner<KLDTaskViewController> keep(static_cast<KLDTaskViewController*>(retain()));
+    ObjectOwner<KLDTaskViewController> keep(static_cast<KLDTaskViewController*>(retain()));
     const std::string_view name =
         allow ? kKLDControllerDoAllowChangesNotification : kKLDControllerDoNotAllowChangesNotification;
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), Name(name), utilityWindowController(),

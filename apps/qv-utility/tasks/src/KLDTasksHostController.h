@@ -12,6 +12,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <KLDTasks/KLDTaskPlugins.h>
+#include <ObjectOwner.h>
 
 #include <QMenu>
 #include <QPointer>
@@ -22,7 +23,6 @@
 
 #include "KLDBaseViewController.h"
 #include "KLDConnectionNumber.h"
-#include "KLDObjectOwner.h"
 #include "KLDSearchWindowController.h"
 #include "KLDTaskSelectionViewController.h"
 
@@ -129,10 +129,10 @@ private:
 
     QPointer<QWidget> monitorHolder_;
     QPointer<QWidget> taskHolder_;
-    KLDObjectOwner<KLDMonitorController> monitorController_;
-    KLDObjectOwner<KLDBaseViewController> taskHolderController_;
-    KLDObjectOwner<KLDTaskSelectionViewController> taskSelection_;
-    KLDObjectOwner<KLDMessageViewController> message_;
+    ObjectOwner<KLDMonitorController> monitorController_;
+    ObjectOwner<KLDBaseViewController> taskHolderController_;
+    ObjectOwner<KLDTaskSelectionViewController> taskSelection_;
+    ObjectOwner<KLDMessageViewController> message_;
     KLDSearchWindowController search_;
     std::unique_ptr<KLDSearchToolbarItem> searchItem_;
     QPointer<QMenu> viewMenu_;

@@ -1,10 +1,10 @@
 // The task list of a device: which tasks it shows, unhiding, advanced mode,
 // selection by bundle name and its size.
 #include <gtest/gtest.h>
+#include <ObjectOwner.h>
 
 #include <vector>
 
-#include "KLDObjectOwner.h"
 #include "KLDTaskSelectionViewController.h"
 #include "KLDTaskViewController.h"
 #include "TaskTestSupport.h"
@@ -46,7 +46,7 @@ struct List {
     }
     objc::Object connection;
     ListDelegate delegate;
-    KLDObjectOwner<KLDTaskSelectionViewController> list;
+    ObjectOwner<KLDTaskSelectionViewController> list;
 };
 
 CFDictionaryRef StandardModel()

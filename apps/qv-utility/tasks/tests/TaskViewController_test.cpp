@@ -8,6 +8,7 @@
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
+#include <ObjectOwner.h>
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "KLDObjectOwner.h"
 #include "KLDTaskViewController.h"
 #include "TaskTestSupport.h"
 
@@ -90,8 +90,8 @@ struct TaskWindow {
     objc::Object connection;
     TestWindowHost windowHost;
     QWidget window;
-    KLDObjectOwner<GuardHost> host;
-    KLDObjectOwner<KLDTaskViewController> task;
+    ObjectOwner<GuardHost> host;
+    ObjectOwner<KLDTaskViewController> task;
 };
 
 TEST(TaskViewController, OffersOnlyTasksThatLoadAndWarnsOnceForIncompatibleOnes)

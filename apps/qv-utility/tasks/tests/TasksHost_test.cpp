@@ -14,6 +14,7 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
+#include <ObjectOwner.h>
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,7 +31,6 @@
 #include "KLDMessageViewController.h"
 #include "KLDMonitorController.h"
 #include "KLDNotifications.h"
-#include "KLDObjectOwner.h"
 #include "KLDSplittedViewController.h"
 #include "KLDTaskViewController.h"
 #include "KLDTasksHostController.h"
@@ -127,7 +127,7 @@ struct Host {
     TestWindowHost windowHost;
     TestConnection connection;
     QMainWindow window;
-    KLDObjectOwner<KLDTasksHostController> host;
+    ObjectOwner<KLDTasksHostController> host;
 };
 
 TEST(TasksHost, DeviceSelectionShowsOneTaskTheListOrAMessage)
@@ -464,7 +464,7 @@ TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
     EXPECT_TRUE(monitor->isStarted());
 
     // The next selection uninstalls the pane: its polling stops.
-    KLDObjectOwner<KLDMonitorController> old(static_cast<KLDMonitorController*>(pane->retain()));
+    ObjectOwner<KLDMonitorController> old(static_cast<KLDMonitorController*>(pane->retain()));
     h.deselect(false);
     EXPECT_FALSE(monitor->isStarted());
     const int reads = h.connection.reads;
@@ -511,7 +511,7 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " with " + std::to_string(c.eventArguments.size()));
         TestConnection connection;  // outlives the window's tasks
-        KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, schema));
+        ObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, schema));
         auto* main = dynamic_cast<KLDSplittedViewController*>(window->rootController());
         ASSERT_NE(main, nullptr);
         auto* host =

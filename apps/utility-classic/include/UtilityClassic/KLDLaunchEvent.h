@@ -56,8 +56,10 @@ KLDPrinterSelection PrinterSelectionForDeviceURI(const std::string& uri, const K
 std::optional<std::string> ActionOfEvent(const KLDLaunchEvent& event);
 
 // The selector's printer address string: a type, then "key:value" pairs,
-// each component ended by ";". USB, TCP/ZCF and BLT give an address (each
-// value one escaped URI component); another type gives none.
+// each component ended by ";". USB, TCP/ZCF and BLT give an address: a
+// network address's device when the library makes one, else the device URI
+// of <LaunchEvent/DeviceURI.h> with the vendor and model; another type, or
+// a network or Bluetooth address that names no host, gives none.
 std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_view text,
                                                                     const KLDLaunchLookups& lookups);
 

@@ -4,21 +4,29 @@
 // itself with the parameters it is asked for. The query sends nothing and
 // closes its sending side at once, so that a listener that also serves the
 // print channel (whose connections send) tells the two apart: a connection
-// that ends its sending before any byte asks for the device ID.
+// that ends its sending before any byte asks for the device ID. A query
+// waits for the answer as long as it is asked to, as a network printer's
+// does, except that the core's asks without a time-out (a distant date)
+// wait 2 seconds.
 #include <Core/DMDevice.h>
 #include <Core/DMServiceURI.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <string>
 
 namespace {
 
 constexpr size_t kMaxDeviceIDBytes = 1024;
+// A longer wait is an ask without a time-out, which waits kUsualSeconds.
+constexpr double kLongestSeconds = 60;
+constexpr double kUsualSeconds = 2;
 
 class ATestIPDevice : public ADMDeviceBase {
  public:
@@ -36,9 +44,10 @@ class ATestIPDevice : public ADMDeviceBase {
   CFStringRef newRetrievedDeviceIDWithTimeout(double seconds) override {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
-    timeval wait = {seconds > 2 ? 2 : static_cast<long>(seconds), 0};
-    if (wait.tv_sec == 0) wait.tv_usec = 500000;
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    using Clock = std::chrono::steady_clock;
+    const double wait = seconds > kLongestSeconds ? kUsualSeconds : seconds > 0 ? seconds : 0;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
     sockaddr_in peer = {};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(static_cast<uint16_t>(port_));
@@ -46,9 +55,14 @@ class ATestIPDevice : public ADMDeviceBase {
     std::string answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 && shutdown(fd, SHUT_WR) == 0) {
       char buffer[256];
-      ssize_t got;
-      while (answer.size() < kMaxDeviceIDBytes && (got = read(fd, buffer, sizeof buffer)) > 0) {
-        answer.append(buffer, static_cast<size_t>(got));
+      ssize_t got = 1;
+      while (answer.size() < kMaxDeviceIDBytes && got > 0) {
+        // Milliseconds left, rounded up: the query never ends before its time.
+        const double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+        pollfd ready = {fd, POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, static_cast<int>(std::ceil(left))) <= 0) break;
+        got = read(fd, buffer, sizeof buffer);
+        if (got > 0) answer.append(buffer, static_cast<size_t>(got));
       }
     }
     close(fd);
