@@ -63,4 +63,47 @@ TEST(RunLoopHostTest, CFSourcesAndTimersRunWhileOnlyQtsLoopRuns) {
   CFRunLoopSourceInvalidate(source);
 }
 
+struct Chain {
+  CFRunLoopSourceRef next = nullptr;
+  std::atomic<int> first{0};
+  std::atomic<int> second{0};
+};
+
+// The first source, as it runs, signals the second, as a worker's answer
+// may arrive while the main loop's pass serves another.
+void SignalNext(void* info) {
+  Chain* chain = static_cast<Chain*>(info);
+  ++chain->first;
+  CFRunLoopSourceSignal(chain->next);
+  CFRunLoopWakeUp(CFRunLoopGetMain());
+}
+void CountSecond(void* info) { ++static_cast<Chain*>(info)->second; }
+
+// A source signalled while a pass runs, after the pass served the signalled
+// sources, runs in a pass of its own: the pass does not swallow its wake-up.
+TEST(RunLoopHostTest, ASourceSignalledDuringAPassRunsInTheNext) {
+  TestApplication();
+  ASSERT_NE(appkit::RunLoopHost::attach(), nullptr);
+  Chain chain;
+  CFRunLoopSourceContext secondContext{};
+  secondContext.info = &chain;
+  secondContext.perform = CountSecond;
+  TRVCFOwner<CFRunLoopSourceRef> second(CFRunLoopSourceCreate(nullptr, 0, &secondContext));
+  CFRunLoopSourceContext firstContext{};
+  firstContext.info = &chain;
+  firstContext.perform = SignalNext;
+  TRVCFOwner<CFRunLoopSourceRef> first(CFRunLoopSourceCreate(nullptr, 0, &firstContext));
+  chain.next = second;
+  CFRunLoopAddSource(CFRunLoopGetMain(), first, kCFRunLoopCommonModes);
+  CFRunLoopAddSource(CFRunLoopGetMain(), second, kCFRunLoopCommonModes);
+  RunQt(100);
+  CFRunLoopSourceSignal(first);
+  CFRunLoopWakeUp(CFRunLoopGetMain());
+  RunQt(400);
+  EXPECT_EQ(chain.first.load(), 1);
+  EXPECT_EQ(chain.second.load(), 1) << "the second source's wake-up was lost";
+  CFRunLoopSourceInvalidate(first);
+  CFRunLoopSourceInvalidate(second);
+}
+
 }  // namespace

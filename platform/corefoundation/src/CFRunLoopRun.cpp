@@ -191,6 +191,11 @@ bool Wait(__CFRunLoop* rl, const std::string& mode, CFAbsoluteTime until) {
     const double ms = std::ceil((until - now) * 1000.0);
     timeoutMs = ms > 86400000.0 ? 86400000 : static_cast<int>(ms);
   }
+  // A hosted loop's pass that does not sleep leaves a wake-up to its host:
+  // one that came after the pass served its sources (a source signalled from
+  // another thread, or by a source the pass ran) makes the host run another
+  // pass, where draining it here would leave that source unserved.
+  if (timeoutMs == 0 && rl->hosted.load()) fds[0].fd = -1;
   int ready = poll(fds.data(), fds.size(), timeoutMs);
   {
     std::lock_guard<std::mutex> guard(__CFRunLoopLock());
