@@ -179,6 +179,12 @@ TEST_F(ApplicationControllerTest, TheWindowFollowsThePrinterToItsNewNetworkAddre
     EXPECT_EQ(host.shown->printQueueID(), std::nullopt);
     EXPECT_EQ(host.publicName, std::string("Front desk"));
 
+    // An IPv6 address stands in brackets, as given or not.
+    for (const char* ip : {"fe80::7", "[fe80::7]"}) {
+        EXPECT_TRUE(controller.ipAddressChanged(ip)) << ip;
+        EXPECT_EQ(controller.currentPrinterAddress(), std::string("socket://[fe80::7]?vendor=qv&product=Quenby")) << ip;
+    }
+
     // A printer found by its Bonjour name keeps its address.
     ASSERT_TRUE(
         controller.selectPrinterWithAddress("mdns://Disc._pdl-datastream._tcp.local.", std::nullopt, std::nullopt));
