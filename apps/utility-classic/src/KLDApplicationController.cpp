@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include <arpa/inet.h>
+#include <LaunchEvent/DeviceURI.h>
 
 namespace kldclassic {
 
@@ -177,12 +177,10 @@ bool KLDApplicationController::ipAddressChanged(const std::string& ipAddress)
         if (address.rfind(kSocket, 0) != 0)
             return false;
         const std::size_t query = address.find('?', kSocket.size());
-        // An IPv6 address stands in brackets in a URI, as the device model
-        // reads it (a bare one would read as a host and a port).
-        in6_addr ip6;
-        const bool bareIPv6 = ::inet_pton(AF_INET6, ipAddress.c_str(), &ip6) == 1;
+        // As the host of a URI (an IPv6 address in brackets, as the device
+        // model reads it); one already in brackets as it is.
         address.replace(kSocket.size(), (query == std::string::npos ? address.size() : query) - kSocket.size(),
-                        bareIPv6 ? "[" + ipAddress + "]" : ipAddress);
+                        launchevent::URIHostOf(ipAddress).value_or(ipAddress));
     }
     std::unique_ptr<KLDTransport> transport = host_.transportWithDeviceURI(address);
     for (int tries = 0;; ++tries) {

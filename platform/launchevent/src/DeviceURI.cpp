@@ -24,11 +24,9 @@ bool IsIPv6Character(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
 }
 
-// A network address as the host of a URI: an IPv4 address or a host name
-// as it is, with an optional port; an IPv6 address in brackets, its zone's
-// "%" written "%25" (as the device model writes and reads it). None for
-// anything else, which would end the host or name another.
-std::optional<std::string> URIHost(std::string_view address) {
+}  // namespace
+
+std::optional<std::string> URIHostOf(std::string_view address) {
   const std::size_t colon = address.find(':');
   if (colon == std::string_view::npos || address.find(':', colon + 1) == std::string_view::npos) {
     const std::string_view host = address.substr(0, colon);
@@ -46,8 +44,6 @@ std::optional<std::string> URIHost(std::string_view address) {
   if (percent != std::string_view::npos && (zone.empty() || !AllOf(zone, IsUnreserved))) return std::nullopt;
   return "[" + ip + (percent == std::string_view::npos ? "" : "%25" + std::string(zone)) + "]";
 }
-
-}  // namespace
 
 std::string EscapeURIComponent(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -71,7 +67,7 @@ std::optional<std::string> DeviceURIOf(const PrinterAddress& address, SocketURIF
   if (address.type == "USB")
     return "usb://" + escaped("MANUFACTURER") + "/" + escaped("MDL") + "?serial=" + escaped("SN");
   if (address.type == "TCP" || address.type == "ZCF") {
-    const std::optional<std::string> host = URIHost(address.Value("IP"));
+    const std::optional<std::string> host = URIHostOf(address.Value("IP"));
     if (!host) return std::nullopt;
     std::string uri = "socket://" + *host;
     if (socketForm == SocketURIForm::kVendorAndModel) uri += "?vendor=qv&product=" + escaped("MDL");

@@ -17,6 +17,13 @@ namespace launchevent {
 // "&", "?", "#" or "/" in a value cannot end it.
 std::string EscapeURIComponent(std::string_view value);
 
+// A network address as the host of a URI: an IPv4 address or a host name
+// (letters, digits, "-", ".", "_", "~") as it is, with an optional port (":"
+// and up to five digits); an IPv6 address in brackets, its zone's "%"
+// written "%25" (as the device model writes and reads it). None for
+// anything else, which would end the host or name another.
+std::optional<std::string> URIHostOf(std::string_view address);
+
 // How a network printer's URI ends: after its host, or with the vendor
 // "qv" and the escaped model ("?vendor=qv&product=MDL").
 enum class SocketURIForm { kHostOnly, kVendorAndModel };
