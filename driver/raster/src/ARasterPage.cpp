@@ -346,9 +346,9 @@ std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
     if (rows == 0)
         return 0;
-    // The guard reads the rows, libcups only the headers: a repeated row is
-    // decoded once, and rows that are skipped are never expanded. A band
-    // cut short hands out none of its rows, as libcups's reads do.
+    // A repeated row is decoded once, and rows that are skipped are never
+    // expanded. A band cut short hands out none of its rows, as libcups's
+    // reads do.
     const std::uint64_t got = guard_->DecodeRows(out, rows, ClearByte(), SwapsSamples(), stride);
     // The buffer is not cleared when it grows: the columns that are not
     // decoded are, so that a row holds the same bytes whatever the buffer

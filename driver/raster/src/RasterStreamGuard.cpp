@@ -36,40 +36,13 @@ static_assert(kVersion1HeaderBytes == offsetof(cups_page_header2_t, cupsNumColor
 // header without cupsNumColors; 0 for a number that names none.
 std::uint32_t ReaderColours(std::uint32_t space)
 {
-    switch (space) {
-    case CUPS_CSPACE_W:
-    case CUPS_CSPACE_K:
-    case CUPS_CSPACE_WHITE:
-    case CUPS_CSPACE_GOLD:
-    case CUPS_CSPACE_SILVER:
-    case CUPS_CSPACE_SW:
-        return 1;
-    case CUPS_CSPACE_RGB:
-    case CUPS_CSPACE_CMY:
-    case CUPS_CSPACE_YMC:
-    case CUPS_CSPACE_CIEXYZ:
-    case CUPS_CSPACE_CIELab:
-    case CUPS_CSPACE_SRGB:
-    case CUPS_CSPACE_ADOBERGB:
-        return 3;
-    case CUPS_CSPACE_RGBA:
-    case CUPS_CSPACE_CMYK:
-    case CUPS_CSPACE_YMCK:
-    case CUPS_CSPACE_KCMY:
-    case CUPS_CSPACE_KCMYcm:
-    case CUPS_CSPACE_GMCK:
-    case CUPS_CSPACE_GMCS:
-    case CUPS_CSPACE_RGBW:
+    // libcups's reader counts four for the six-colour space, and three for
+    // the ICC-based ones (CIE Lab underneath).
+    if (space == CUPS_CSPACE_KCMYcm)
         return 4;
-    default:
-        break;
-    }
-    // The ICC-based spaces are CIE Lab underneath.
     if (space >= CUPS_CSPACE_ICC1 && space <= CUPS_CSPACE_ICCF)
         return 3;
-    if (space >= CUPS_CSPACE_DEVICE1 && space <= CUPS_CSPACE_DEVICEF)
-        return space - CUPS_CSPACE_DEVICE1 + 1;
-    return 0;
+    return RasterColourCount(space);
 }
 
 std::uint32_t ReadBigEndian(const std::uint8_t* p)
