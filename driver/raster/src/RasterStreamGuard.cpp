@@ -74,7 +74,7 @@ void TakeAppleHeader(const std::uint8_t* bytes, cups_page_header2_t& h)
         std::uint32_t colours;
     };
     // Any other number is one device colour.
-    static constexpr Space kSpaces[] = {{CUPS_CSPACE_SW, 1},    {CUPS_CSPACE_SRGB, 3}, {CUPS_CSPACE_CIELab, 3},
+    static constexpr Space kSpaces[] = {{CUPS_CSPACE_SW, 1},       {CUPS_CSPACE_SRGB, 3}, {CUPS_CSPACE_CIELab, 3},
                                         {CUPS_CSPACE_ADOBERGB, 3}, {CUPS_CSPACE_W, 1},    {CUPS_CSPACE_RGB, 3},
                                         {CUPS_CSPACE_CMYK, 4}};
     std::snprintf(h.MediaClass, sizeof h.MediaClass, "%s", "PwgRaster");

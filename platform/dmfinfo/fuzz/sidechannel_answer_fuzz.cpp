@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (count < kSideChannelHeaderBytes || command != message[0] || status != message[1]) std::abort();
   if (static_cast<std::size_t>(length) != (static_cast<std::size_t>(message[2]) << 8 | message[3])) std::abort();
-  if (length > 0 && std::memcmp(buffer.data(), message + kSideChannelHeaderBytes, static_cast<std::size_t>(length)) != 0)
+  if (length > 0 &&
+      std::memcmp(buffer.data(), message + kSideChannelHeaderBytes, static_cast<std::size_t>(length)) != 0)
     std::abort();
   return 0;
 }

@@ -16,8 +16,7 @@
 // within the time-out, CUPS_SC_STATUS_IO_ERROR when the read fails or the
 // backend closed its end, CUPS_SC_STATUS_BAD_MESSAGE for an answer to
 // another command; otherwise as DMFReadSideChannelAnswer.
-cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char* data, int* length,
-                                        double timeout);
+cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char* data, int* length, double timeout);
 
 // Reads what the back channel `fd` has, at most `capacity` bytes, waiting
 // at most `timeout` seconds for it: the bytes read, 0 when nothing came or

@@ -58,8 +58,7 @@ constexpr StateRule kStateRules[] = {
 
 bool DMFCupsChannelsPresent() { return IsPipeOrSocket(kBackChannelFd, false) && IsPipeOrSocket(CUPS_SC_FD, true); }
 
-cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char* data, int* length,
-                                        double timeout) {
+cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char* data, int* length, double timeout) {
   // The request: a backend that is gone fails it (MSG_NOSIGNAL: no SIGPIPE).
   const auto request = DMFSideChannelRequestBytes(command);
   if (!WaitFor(fd, POLLOUT, timeout)) return CUPS_SC_STATUS_TIMEOUT;

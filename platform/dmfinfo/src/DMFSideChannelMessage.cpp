@@ -9,8 +9,7 @@ std::array<unsigned char, kSideChannelHeaderBytes> DMFSideChannelRequestBytes(cu
 cups_sc_status_t DMFReadSideChannelAnswer(const unsigned char* bytes, std::size_t count, int& command, char* data,
                                           int* length) {
   command = -1;
-  if (count < kSideChannelHeaderBytes || bytes[1] > CUPS_SC_STATUS_NOT_IMPLEMENTED)
-    return CUPS_SC_STATUS_BAD_MESSAGE;
+  if (count < kSideChannelHeaderBytes || bytes[1] > CUPS_SC_STATUS_NOT_IMPLEMENTED) return CUPS_SC_STATUS_BAD_MESSAGE;
   const std::size_t dataBytes = static_cast<std::size_t>(bytes[2]) << 8 | bytes[3];
   if (dataBytes > static_cast<std::size_t>(*length) || dataBytes > count - kSideChannelHeaderBytes)
     return CUPS_SC_STATUS_TOO_BIG;

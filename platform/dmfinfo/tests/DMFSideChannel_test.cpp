@@ -181,7 +181,8 @@ TEST(DMFSideChannel, AnswersReadAsLibcupsReadsThem) {
     }
     EXPECT_EQ(ours.status, theirs.status);
     EXPECT_EQ(ours.length, theirs.length);
-    EXPECT_TRUE(ours.data == theirs.data) << "data of " << ours.data.size() << " and " << theirs.data.size() << " bytes";
+    EXPECT_TRUE(ours.data == theirs.data)
+        << "data of " << ours.data.size() << " and " << theirs.data.size() << " bytes";
     if (c.peer == Peer::kSilent) {
       // Both wait the time-out, and not much longer.
       EXPECT_GE(ourTime, std::chrono::milliseconds(250));
@@ -209,8 +210,7 @@ TEST(DMFSideChannel, RequestsReachLibcupsBackendSide) {
       ASSERT_EQ(cupsSideChannelRead(&asked, &status, data, &length, 5.0), 0);
       EXPECT_EQ(status, CUPS_SC_STATUS_NONE);
       EXPECT_EQ(length, 0);
-      EXPECT_EQ(cupsSideChannelWrite(asked, CUPS_SC_STATUS_OK, answer.data(), static_cast<int>(answer.size()), 5.0),
-                0);
+      EXPECT_EQ(cupsSideChannelWrite(asked, CUPS_SC_STATUS_OK, answer.data(), static_cast<int>(answer.size()), 5.0), 0);
     });
     char data[4096];
     int length = sizeof data;
