@@ -34,11 +34,12 @@ static_assert(kVersion1HeaderBytes == offsetof(cups_page_header2_t, cupsNumColor
 
 // The colours of a colour space as libcups's reader counts them for a
 // header without cupsNumColors; 0 for a number that names none.
-std::uint32_t ReaderColours(std::uint32_t space)
+std::uint32_t ReaderColours(std::uint32_t space, std::uint32_t bitsPerPixel)
 {
-    // libcups's reader counts four for the six-colour space, and three for
-    // the ICC-based ones (CIE Lab underneath).
-    if (space == CUPS_CSPACE_KCMYcm)
+    // libcups's reader counts the six-colour space's colours only in pixels
+    // of less than a byte (four otherwise), and three for the ICC-based
+    // spaces (CIE Lab underneath).
+    if (space == CUPS_CSPACE_KCMYcm && bitsPerPixel >= 8)
         return 4;
     if (space >= CUPS_CSPACE_ICC1 && space <= CUPS_CSPACE_ICCF)
         return 3;
@@ -95,8 +96,8 @@ void TakeAppleHeader(const std::uint8_t* bytes, cups_page_header2_t& h)
     if (resolution != 0) {
         h.PageSize[0] = width * 72U / resolution;
         h.PageSize[1] = height * 72U / resolution;
-        h.cupsPageSize[0] = 72.0F * static_cast<float>(width) / static_cast<float>(resolution);
-        h.cupsPageSize[1] = 72.0F * static_cast<float>(height) / static_cast<float>(resolution);
+        h.cupsPageSize[0] = static_cast<float>(72.0 * width / resolution);
+        h.cupsPageSize[1] = static_cast<float>(72.0 * height / resolution);
     }
     h.cupsBitsPerPixel = bytes[0];
     h.cupsBytesPerLine = width * h.cupsBitsPerPixel / 8;  // a last partial byte is not counted
@@ -242,7 +243,7 @@ bool RasterStreamGuard::TakeHeader(cups_page_header2_t& header)
         }
         fault_ = RasterHeaderFault(header, page_);
         if (header.cupsNumColors == 0)
-            header.cupsNumColors = ReaderColours(Raw(header.cupsColorSpace));
+            header.cupsNumColors = ReaderColours(Raw(header.cupsColorSpace), header.cupsBitsPerPixel);
     }
     if (!fault_.empty())
         return false;

@@ -232,11 +232,14 @@ TEST(RasterHeaderRead, EverySyncWordAndByteOrderReadsAsLibcupsReadsIt)
     cups_page_header2_t device = Header(6, 1, CUPS_CSPACE_DEVICE3, 8, 24, 0);
     cups_page_header2_t icc = Header(6, 1, CUPS_CSPACE_ICC3, 8, 24, 0);
     cups_page_header2_t kcmycm = Header(8, 1, CUPS_CSPACE_KCMYcm, 1, 8, 0);
+    // Fewer bits a pixel than a byte: libcups's reader counts six colours.
+    cups_page_header2_t kcmycmBanded = Header(8, 1, CUPS_CSPACE_KCMYcm, 2, 2, 0);
+    kcmycmBanded.cupsColorOrder = CUPS_ORDER_BANDED;
     for (Version version : {Version::k1, Version::k2, Version::k3}) {
         for (bool bigEndian : {false, true}) {
             SCOPED_TRACE("version " + std::to_string(static_cast<int>(version) + 1) +
                          (bigEndian ? ", big-endian" : ", little-endian"));
-            ExpectSameReading(Stream(version, bigEndian, {rgb, k16, noColours, device, icc, kcmycm}));
+            ExpectSameReading(Stream(version, bigEndian, {rgb, k16, noColours, device, icc, kcmycm, kcmycmBanded}));
         }
     }
 }
@@ -297,7 +300,7 @@ TEST(RasterHeaderRead, CutAndForeignStreamsReadAsLibcupsReadsThem)
 // The other vendor layout: its header becomes the CUPS header libcups makes
 // of it, for every colour space, media type, duplex mode and bits a pixel
 // (the sizes the page refuses aside) and resolutions that cut the page
-// size, overflow it or are 0.
+// size, overflow it, round it or are 0.
 TEST(RasterHeaderRead, TheOtherVendorLayoutReadsAsLibcupsReadsIt)
 {
     std::vector<AppleHeader> pages;
@@ -309,11 +312,13 @@ TEST(RasterHeaderRead, TheOtherVendorLayoutReadsAsLibcupsReadsIt)
             pages.push_back(Apple(24, 1, 5, 1, 600,
                                   {static_cast<unsigned char>(duplex), static_cast<unsigned char>(mediaType * 17),
                                    static_cast<unsigned char>(mediaType), static_cast<unsigned char>(duplex * 50)}));
-    for (unsigned resolution : {0U, 1U, 7U, 72U, 301U, 0x7FFFFFFFU, 0xFFFFFFFFU})
-        pages.push_back(Apple(8, 0, 301, 3, resolution));
+    for (unsigned resolution : {0U, 1U, 7U, 72U, 301U, 1201U, 123456789U, 1791095845U, 0x7FFFFFFFU, 0xFFFFFFFFU})
+        for (unsigned width : {1U, 13U, 20U, 37U, 301U})
+            pages.push_back(Apple(8, 0, width, 3, resolution));
     for (const AppleHeader& page : pages) {
         SCOPED_TRACE("bpp " + std::to_string(page[0]) + ", space " + std::to_string(page[1]) + ", media type " +
-                     std::to_string(page[4]) + ", resolution byte " + std::to_string(page[23]));
+                     std::to_string(page[4]) + ", width byte " + std::to_string(page[15]) + ", resolution bytes " +
+                     std::to_string(page[22]) + " " + std::to_string(page[23]));
         // Pixels of less than a byte: one page (how rows of them are framed
         // is the page's rows' business, not the header's).
         const Bytes stream = page[0] >= 8 ? AppleStream({page, page}) : AppleStream({page});
