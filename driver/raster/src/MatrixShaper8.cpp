@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -104,29 +107,78 @@ std::unique_ptr<MatrixShaper8 const> MatrixShaper8::FromPipeline(cmsPipeline con
         }
     }
     for (int out = 0; out < 3; ++out) {
+        // The offset and the half for rounding, added to the red column:
+        // the sum is the same modulo 2^32.
         std::int32_t const offset = coefficients->Offset == nullptr ? 0 : ToFixed14(coefficients->Offset[out]);
-        tables->bias_[out] = static_cast<std::uint32_t>(offset) + 0x2000U;
+        for (auto& entry : tables->columns_[0])
+            entry[out] += static_cast<std::uint32_t>(offset) + 0x2000U;
         for (std::uint32_t value = 0; value <= kOne14; ++value)
             tables->second_[out][value] = SecondCurve(secondCurves->TheCurves[out], value);
+        // A channel whose table equals an earlier one's reads that one:
+        // fewer bytes for the processor's cache to hold.
+        int same = 0;
+        while (tables->second_[same] != tables->second_[out])
+            ++same;
+        tables->secondOf_[out] = static_cast<std::uint8_t>(same);
     }
     return tables;
 }
 
 void MatrixShaper8::Convert(std::uint8_t* at, std::uint64_t count) const
 {
-    auto const& red = columns_[0];
-    auto const& green = columns_[1];
-    auto const& blue = columns_[2];
+    // Everything read into locals first: a store through `at` may alias
+    // any table, which would make the compiler read them again.
+    auto const* const red = columns_[0].data();
+    auto const* const green = columns_[1].data();
+    auto const* const blue = columns_[2].data();
+    std::uint8_t const* const first = second_[secondOf_[0]].data();
+    std::uint8_t const* const second = second_[secondOf_[1]].data();
+    std::uint8_t const* const third = second_[secondOf_[2]].data();
     std::uint8_t* const end = at + count * 3;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Two pixels at a time, a pixel's three sums in one register (the
+    // fourth lane unused); the 32-bit lanes wrap as lcms2's sums do. The
+    // sums shifted to 1.14 are narrowed to 16 bits with saturation, which
+    // keeps what the clipping to 0..1 gives.
+    auto const column = [](std::array<std::uint32_t, 4> const* table, std::uint8_t value) {
+        return _mm_loadu_si128(reinterpret_cast<__m128i const*>(table[value].data()));
+    };
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const one = _mm_set1_epi16(static_cast<std::int16_t>(kOne14));
+    for (; end - at >= 6; at += 6) {
+        __m128i const a = _mm_add_epi32(_mm_add_epi32(column(red, at[0]), column(green, at[1])), column(blue, at[2]));
+        __m128i const b = _mm_add_epi32(_mm_add_epi32(column(red, at[3]), column(green, at[4])), column(blue, at[5]));
+        __m128i const clipped = _mm_min_epi16(
+            _mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(a, 14), _mm_srai_epi32(b, 14)), zero), one);
+        auto const low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(clipped));
+        auto const high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(clipped, clipped)));
+        std::uint8_t const out0 = first[low & 0xFFFF];
+        std::uint8_t const out1 = second[(low >> 16) & 0xFFFF];
+        std::uint8_t const out2 = third[(low >> 32) & 0xFFFF];
+        std::uint8_t const out3 = first[high & 0xFFFF];
+        std::uint8_t const out4 = second[(high >> 16) & 0xFFFF];
+        std::uint8_t const out5 = third[(high >> 32) & 0xFFFF];
+        at[0] = out0;
+        at[1] = out1;
+        at[2] = out2;
+        at[3] = out3;
+        at[4] = out4;
+        at[5] = out5;
+    }
+#endif
+    // The sum wraps as lcms2's does; its 1.14 result, clipped to 0..1.
+    auto const clip = [](std::uint32_t sum) {
+        return static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(sum) >> 14, 0, 16384));
+    };
     for (; at != end; at += 3) {
         auto const& r = red[at[0]];
         auto const& g = green[at[1]];
         auto const& b = blue[at[2]];
-        for (int out = 0; out < 3; ++out) {
-            // The sum wraps as lcms2's does; its 1.14 result, clipped to 0..1.
-            std::int32_t const sum = static_cast<std::int32_t>(r[out] + g[out] + b[out] + bias_[out]) >> 14;
-            std::uint32_t const clipped = sum < 0 ? 0U : std::min(static_cast<std::uint32_t>(sum), kOne14);
-            at[out] = second_[out][clipped];
-        }
+        std::uint8_t const out0 = first[clip(r[0] + g[0] + b[0])];
+        std::uint8_t const out1 = second[clip(r[1] + g[1] + b[1])];
+        std::uint8_t const out2 = third[clip(r[2] + g[2] + b[2])];
+        at[0] = out0;
+        at[1] = out1;
+        at[2] = out2;
     }
 }

@@ -31,12 +31,13 @@ private:
 
     // For each input channel and value: the channel's column of the matrix
     // times the value's first-curve number, one for each output channel,
-    // in lcms2's 32-bit arithmetic (which wraps); the fourth is unused.
+    // in lcms2's 32-bit arithmetic (which wraps); red's with the offset and
+    // the half for rounding added. The fourth is unused.
     std::array<std::array<std::array<std::uint32_t, 4>, 256>, 3> columns_{};
-    // The offset of each output channel plus the half for rounding.
-    std::array<std::uint32_t, 3> bias_{};
     // Each output channel's byte for 0..16384 (1.14 fixed point).
     std::array<std::array<std::uint8_t, 16385>, 3> second_{};
+    // The table each output channel reads (the first of equal ones).
+    std::array<std::uint8_t, 3> secondOf_{};
 };
 
 #endif

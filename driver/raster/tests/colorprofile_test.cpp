@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -93,17 +94,36 @@ bool WriteTableProfile(std::string const& path, cmsUInt32Number points)
     return made && Save(profile, path);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COLORPROFILE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define COLORPROFILE_SANITIZED 1
+#endif
+
 // All 2^24 colours in rows of 4096 pixels, with bytes between the rows that
-// a conversion must leave alone.
+// a conversion must leave alone. Under the sanitizers, which make the check
+// of every colour take seconds a profile, one colour in 16, spread over the
+// whole cube (the release build checks them all).
+#if defined(COLORPROFILE_SANITIZED)
+constexpr std::size_t kColours = std::size_t{1} << 20;
+constexpr std::size_t kStep = 4099;  // odd: the colours are distinct
+#else
+constexpr std::size_t kColours = std::size_t{1} << 24;
+constexpr std::size_t kStep = 1;
+#endif
 constexpr std::size_t kPixels = 4096;
-constexpr std::size_t kRows = (std::size_t{1} << 24) / kPixels;
+constexpr std::size_t kRows = kColours / kPixels;
 constexpr std::size_t kStride = kPixels * 3 + 5;
 
 std::vector<std::uint8_t> EveryColour()
 {
     std::vector<std::uint8_t> rows(kRows * kStride, 0xA5);
-    for (std::size_t i = 0; i < kRows * kPixels; ++i) {
-        std::uint8_t* p = &rows[i / kPixels * kStride + i % kPixels * 3];
+    for (std::size_t n = 0; n < kColours; ++n) {
+        std::size_t const i = n * kStep;
+        std::uint8_t* p = &rows[n / kPixels * kStride + n % kPixels * 3];
         p[0] = static_cast<std::uint8_t>(i >> 16);
         p[1] = static_cast<std::uint8_t>(i >> 8);
         p[2] = static_cast<std::uint8_t>(i);
@@ -163,10 +183,15 @@ TEST(ColorProfileTransform, EveryColourAsLcms2ConvertsIt)
         std::vector<std::uint8_t> got = colours;
         const auto transform = ColorProfileTransform::ForProfile(path);
         EXPECT_EQ(transform->UsesOwnTables(), ownTables);
-        transform->Apply(got.data(), kPixels, kRows, kStride);
-        const std::size_t i =
-            static_cast<std::size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
-        ASSERT_EQ(i, got.size()) << "differs at row " << i / kStride << " byte " << i % kStride;
+        // Odd counts: the last column goes through the one-pixel path of the
+        // conversion's loop.
+        transform->Apply(got.data(), kPixels - 1, kRows, kStride);
+        transform->Apply(got.data() + (kPixels - 1) * 3, 1, kRows, kStride);
+        if (std::memcmp(got.data(), want.data(), got.size()) != 0) {
+            const std::size_t i =
+                static_cast<std::size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+            FAIL() << "differs at row " << i / kStride << " byte " << i % kStride;
+        }
     }
 }
 
