@@ -346,8 +346,7 @@ void BM_ColourProfileRows(benchmark::State& state)
         state.SkipWithError("the profile is not converted with the tables");
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
-    cmsHTRANSFORM lcms =
-        cmsCreateTransform(srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM lcms = cmsCreateTransform(srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     Measure(
         state, rowBytes, pixels,
         [&] {

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -119,13 +120,14 @@ std::shared_ptr<ColorProfileTransform const> ColorProfileTransform::ForProfile(s
 
     std::vector<std::uint8_t> const bytes = ReadProfile(path);
     SeenPipeline seen;
-    std::unique_ptr<_cmsContext_struct, void (*)(cmsContext)> context(cmsCreateContext(&seePipeline, &seen), cmsDeleteContext);
+    std::unique_ptr<_cmsContext_struct, void (*)(cmsContext)> context(cmsCreateContext(&seePipeline, &seen),
+                                                                      cmsDeleteContext);
     if (context == nullptr)
-        Refuse(path, "cannot be read");
+        throw std::bad_alloc();
     cmsSetLogErrorHandlerTHR(context.get(), Quiet);
-    cmsHPROFILE const profile = bytes.empty() ? nullptr
-                                              : cmsOpenProfileFromMemTHR(context.get(), bytes.data(),
-                                                                         static_cast<cmsUInt32Number>(bytes.size()));
+    cmsHPROFILE const profile = bytes.empty()
+        ? nullptr
+        : cmsOpenProfileFromMemTHR(context.get(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (profile == nullptr)
         Refuse(path, "is no colour profile");
     cmsHTRANSFORM transform = nullptr;

@@ -148,8 +148,8 @@ void MatrixShaper8::Convert(std::uint8_t* at, std::uint64_t count) const
     for (; end - at >= 6; at += 6) {
         __m128i const a = _mm_add_epi32(_mm_add_epi32(column(red, at[0]), column(green, at[1])), column(blue, at[2]));
         __m128i const b = _mm_add_epi32(_mm_add_epi32(column(red, at[3]), column(green, at[4])), column(blue, at[5]));
-        __m128i const clipped = _mm_min_epi16(
-            _mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(a, 14), _mm_srai_epi32(b, 14)), zero), one);
+        __m128i const clipped =
+            _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(a, 14), _mm_srai_epi32(b, 14)), zero), one);
         auto const low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(clipped));
         auto const high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(clipped, clipped)));
         std::uint8_t const out0 = first[low & 0xFFFF];

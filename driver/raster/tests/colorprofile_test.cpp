@@ -61,9 +61,9 @@ bool WriteTabulatedProfile(std::string const& path)
         double const y = x < 0.3 ? x * 0.5 : 0.15 + std::pow((x - 0.3) / 0.7, 1.7) * 0.85;
         table[i] = static_cast<cmsUInt16Number>(std::lround(y * 65535.0));
     }
-    return WriteShaperProfile(path, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
-                              cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()),
-                                                           table.data()));
+    return WriteShaperProfile(
+        path, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+        cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data()));
 }
 
 // An output profile of a Lab colour table of `points` a side, no matrix.
@@ -88,8 +88,7 @@ bool WriteTableProfile(std::string const& path, cmsUInt32Number points)
         cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr)) &&
         cmsPipelineInsertStage(lut, cmsAT_END, table) &&
         cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr)) &&
-        cmsWriteTag(profile, cmsSigBToA0Tag, lut) &&
-        cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+        cmsWriteTag(profile, cmsSigBToA0Tag, lut) && cmsWriteTag(profile, cmsSigAToB0Tag, lut);
     cmsPipelineFree(lut);
     return made && Save(profile, path);
 }
@@ -154,8 +153,7 @@ TEST(ColorProfileTransform, EveryColourAsLcms2ConvertsIt)
         bool ownTables;
     };
     std::vector<Made> const made{
-        {"gamma-1.8.icc", [](std::string const& path) { return raster_test::WriteGamma18Profile(path.c_str()); },
-         true},
+        {"gamma-1.8.icc", [](std::string const& path) { return raster_test::WriteGamma18Profile(path.c_str()); }, true},
         {"wide-parametric.icc", WriteWideParametricProfile, true},
         {"tabulated.icc", WriteTabulatedProfile, true},
         {"table-9.icc", [](std::string const& path) { return WriteTableProfile(path, 9); }, false},
