@@ -90,6 +90,11 @@ cmsBool SeePipeline(_cmsTransform2Fn*, void**, _cmsFreeUserDataFn*, cmsPipeline*
     cmsContext const context = cmsGetPipelineContextID(*lut);
     auto* const seen = static_cast<SeenPipeline*>(cmsGetContextUserData(context));
     seen->tables.reset();
+    // MatrixShaper8 repeats the arithmetic of lcms2 2.14, which the tests
+    // check over every colour: another lcms2 keeps its own transform call
+    // until they have checked it.
+    if (cmsGetEncodedCMMversion() != 2140)
+        return FALSE;
     cmsPipeline* copy = cmsPipelineDup(*lut);
     if (copy == nullptr)
         return FALSE;
