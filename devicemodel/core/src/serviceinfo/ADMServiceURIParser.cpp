@@ -108,7 +108,8 @@ std::string WithoutLeadingBlanks(std::string written) {
   for (;;) {
     if (!written.empty() && IsBlank(written[0])) {
       written.erase(0, 1);
-    } else if (written.size() >= 3 && written[0] == '%' &&
+    } else if (written.size() >= 3 && written[0] == '%' && std::isxdigit(static_cast<unsigned char>(written[1])) &&
+               std::isxdigit(static_cast<unsigned char>(written[2])) &&
                IsBlank(static_cast<char>(std::strtol(written.substr(1, 2).c_str(), nullptr, 16)))) {
       written.erase(0, 3);
     } else {
@@ -342,14 +343,14 @@ bool ADMServiceURIParser::_parseUSB() {
 bool ADMServiceURIParser::_parseSocket() {
   const std::string written = dmcore::UTF8(_uri);
   if (written.find("._tcp.local.") != std::string::npos) return _parseMDNS();
-  std::string skipped, host, plain;
+  std::string skipped, host;
   if (!Decodes(written)) return false;
   Scanner in(written);
   in.UpTo("://", skipped);
   in.Skip("://");
   in.UpToAny({"/", "?"}, host);
-  if (!Part(host, plain)) return false;
   host = WithoutLeadingBlanks(host);
+  if (host.empty()) return false;
   TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   // Brackets only stand around an IPv6 address, unescaped.
   auto bracketed = [](const std::string& text) { return text.find_first_of("[]") != std::string::npos; };
@@ -464,7 +465,7 @@ bool ADMServiceURIParser::_parseQVIP() {
 
 bool ADMServiceURIParser::_parseLegacyQVWendrel() {
   const std::string written = dmcore::UTF8(_uri);
-  std::string part, address, model, tail, interface;
+  std::string part, address, model, interface;
   if (!Decodes(written)) return false;
   Scanner in(written);
   in.UpTo("//", part);
