@@ -57,8 +57,7 @@ std::string UTF8(CFTypeRef value) {
 // The components as "key" and "params.key" entries; empty when refused.
 Props Parse(const std::string& uri) {
   TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
-                                                       static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
-                                                       false));
+                                                       static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8, false));
   Check(text.get() != nullptr);
   auto* parser = new ADMServiceURIParser(text);
   Props out;
@@ -144,10 +143,7 @@ void RoundTrips(const std::string& a, const std::string& b, const std::string& c
   // Bluetooth: the hardware address and the model.
   Props blt;
   if (!sa.empty()) {
-    blt = {{"connectionType", "Bluetooth"},
-           {"params.MACAddress", sa},
-           {"vendorName", "Varnholt"},
-           {"modelName", b}};
+    blt = {{"connectionType", "Bluetooth"}, {"params.MACAddress", sa}, {"vendorName", "Varnholt"}, {"modelName", b}};
   }
   Check(Parse("bluetooth://" + ea + "?vendor=Varnholt&product=" + eb) == blt);
 
@@ -166,7 +162,8 @@ void RoundTrips(const std::string& a, const std::string& b, const std::string& c
   // The current network form: model, hardware address, interface.
   Props qvip;
   if (!a.empty()) {
-    qvip = {{"connectionType", "QVIP"}, {"modelName", a}, {"params.IPAddress", "10.0.0.7"}, {"params.InterfaceNumber", c}};
+    qvip = {
+        {"connectionType", "QVIP"}, {"modelName", a}, {"params.IPAddress", "10.0.0.7"}, {"params.InterfaceNumber", c}};
     // Twelve bytes in pairs (a pair that cuts a character gives none).
     if (b.size() == 12) {
       const std::string pairs = b.substr(0, 2) + "." + b.substr(2, 2) + "." + b.substr(4, 2) + "." + b.substr(6, 2) +

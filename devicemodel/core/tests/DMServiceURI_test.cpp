@@ -53,11 +53,23 @@ std::map<std::string, std::string> Parse(const std::string& uri, bool* parsed = 
 
 using Props = std::map<std::string, std::string>;
 
+// A URI and the components it reads as.
+struct Row {
+  const char* uri;
+  Props expected;  // empty: refused
+};
+
+template <std::size_t N>
+void ExpectRows(const Row (&rows)[N]) {
+  for (const Row& row : rows) {
+    bool parsed = false;
+    Props got = Parse(row.uri, &parsed);
+    EXPECT_EQ(parsed, !row.expected.empty()) << row.uri;
+    EXPECT_EQ(got, row.expected) << row.uri;
+  }
+}
+
 TEST(ServiceURI, ParsingTable) {
-  struct Row {
-    const char* uri;
-    Props expected;  // empty: refused
-  };
   const Row rows[] = {
       {"USB://Varnholt/Quenby%20Disc?serial=0123",
        {{"connectionType", "USB"},
@@ -156,12 +168,7 @@ TEST(ServiceURI, ParsingTable) {
       {"", {}},
       {"no scheme", {}},
   };
-  for (const Row& row : rows) {
-    bool parsed = false;
-    Props got = Parse(row.uri, &parsed);
-    EXPECT_EQ(parsed, !row.expected.empty()) << row.uri;
-    EXPECT_EQ(got, row.expected) << row.uri;
-  }
+  ExpectRows(rows);
   std::string huge = "usb://Varnholt/" + std::string(9000, 'Q');
   EXPECT_TRUE(Parse(huge).empty()) << "a text longer than any URI";
 
@@ -181,10 +188,6 @@ TEST(ServiceURI, ParsingTable) {
 // after: an escaped "/", "?", "&", "=", ":", "#" or bracket is a character of
 // the part that holds it.
 TEST(ServiceURI, EscapedSeparatorsStayInTheirPart) {
-  struct Row {
-    const char* uri;
-    Props expected;  // empty: refused
-  };
   const Row rows[] = {
       // USB: maker, model, serial number.
       {"usb://Varnholt/Disc%2FJet%3F2?serial=AB%26serial%3D9%23x",
@@ -192,7 +195,8 @@ TEST(ServiceURI, EscapedSeparatorsStayInTheirPart) {
         {"vendorName", "Varnholt"},
         {"modelName", "Disc/Jet?2"},
         {"params.SerialNumber", "AB&serial=9#x"}}},
-      {"usb://Varnholt/Q%3Fserial%3D1", {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Q?serial=1"}}},
+      {"usb://Varnholt/Q%3Fserial%3D1",
+       {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Q?serial=1"}}},
       {"usb://Varnholt%2FQuenby/Disc?serial=1", {}},  // the maker "Varnholt/Quenby"
       {"usb://Varnholt/100%25%20Disc?serial=%2525",
        {{"connectionType", "USB"},
@@ -253,12 +257,7 @@ TEST(ServiceURI, EscapedSeparatorsStayInTheirPart) {
       {"wendrel://10.0.0.7:Q/1%3a%FF", {}},
       {"qvip://10.0.0.7?model=M&ifid=%C3", {}},
   };
-  for (const Row& row : rows) {
-    bool parsed = false;
-    Props got = Parse(row.uri, &parsed);
-    EXPECT_EQ(parsed, !row.expected.empty()) << row.uri;
-    EXPECT_EQ(got, row.expected) << row.uri;
-  }
+  ExpectRows(rows);
 }
 
 // A device described by a property dictionary, as a service info is.
