@@ -252,6 +252,17 @@ void ARasterFilter::StartPreFilters()
 std::unique_ptr<AFilterChain> ARasterFilter::PrepareFilterChain(bool& skip, EarlyStart const* early)
 {
     std::unique_ptr<AFilterChain> chain(CreateFilterChain(skip));
+    // The rasterizer reads the queue's PPD as the job does (itself when the
+    // job has none).
+    PPDView const* queuePPD = nullptr;
+    try {
+        queuePPD = &GetQueuePPD();
+    } catch (trvutils::AQVException const&) {
+    }
+    for (AFilter* filter : chain->GetFilters()) {
+        if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter))
+            rasterizer->UseQueuePPD(queuePPD, queuePPDText_);
+    }
     if (early != nullptr) {
         for (AFilter* filter : chain->GetFilters()) {
             if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter)) {
