@@ -3,6 +3,7 @@
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/JobPPD.h>
+#include <rasterjob/JobTempFile.h>
 #include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/PPDRasterizerOptions.h>
 #include <rasterjob/PreFilterOptions.h>
@@ -178,8 +179,8 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
         char const* value = options.Get(keyword.c_str());
         return std::string(value != nullptr ? value : "");
     });
-    char name[1024] = {0};
-    int const fd = cupsTempFd(name, sizeof name);
+    std::string name;
+    int const fd = JobTempFile(name);
     if (fd < 0) {
         ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
                                 << std::endl;
@@ -187,7 +188,7 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
     }
     jobPPDPath_ = name;
     jobPPDText_ = copy;
-    AlarmCleanup::SetJobPPDFile(name);
+    AlarmCleanup::SetJobPPDFile(name.c_str());
     bool ok = true;
     for (std::size_t done = 0; ok && done < copy.size();) {
         ssize_t const put = ::write(fd, copy.data() + done, copy.size() - done);
@@ -198,14 +199,14 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
     }
     ::close(fd);
     if (!ok) {
-        ::unlink(name);
+        ::unlink(name.c_str());
         jobPPDPath_.clear();
         AlarmCleanup::SetJobPPDFile(nullptr);
         ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
                                 << std::endl;
         return;
     }
-    GetEnvironment().SetMasterPPDPath(AQVString(name));
+    GetEnvironment().SetMasterPPDPath(AQVString(name.c_str()));
     ACUPSLogStream(lkDebug) << "The rasterizer reads the job's copy of the PPD \"" << jobPPDPath_ << "\"" << std::endl;
     colorProfile_ = JobProfilePath(copy);
 }
