@@ -3,21 +3,26 @@
 // (2835 and 5670 pixels). Each benchmark reports MB/s of row bytes, ns per
 // pixel, its cost as a multiple of a memcpy of the same row, the
 // milliseconds a whole disc of such rows would take (a disc has as many
-// rows as a row has pixels), and the allocations per row.
+// rows as a row has pixels), and the allocations per row. Beside them, the
+// colour matching of such rows through the shipped colour profile, against
+// lcms2's own transform call.
 #include "raster/AColorSmoothingFilter.h"
 #include "raster/AMode9Compression.h"
 #include "raster/ARasterBand.h"
 #include "raster/ARasterFormatFactory.h"
 #include "raster/ARasterInfo.h"
+#include "raster/ColorProfileTransform.h"
 #include "raster/Mode10Encoder.h"
 #include "raster/PixelRuns.h"
 #include "raster/WhiteChannel.h"
 
+#include <testsupport/TreePaths.h>
 #include <trvutils/ASharedObject.h>
 
 #include "CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -315,6 +320,55 @@ void BM_WhiteChannelInPlace(benchmark::State& state)
         kBandRows);
 }
 BENCHMARK(BM_WhiteChannelInPlace)->ArgName("in_place")->Arg(0)->Arg(1);
+
+// A band of 64 different rows converted from sRGB into the shipped matte
+// profile, as the driver converts a page's rows: through lcms2's transform
+// with the flags the driver gave it before (way 0), or through
+// ColorProfileTransform, which runs lcms2's tables in a loop of its own
+// (1). Each pass first copies the band in again (a memcpy, in both ways).
+void BM_ColourProfileRows(benchmark::State& state)
+{
+    const auto kind = static_cast<Kind>(state.range(0));
+    const auto pixels = static_cast<std::size_t>(state.range(1));
+    const bool own = state.range(2) != 0;
+    const std::string path =
+        testsupport::BuildPath("Platterline.bundle/Contents/Resources/ICCProfiles/QuenbyDiscMatte.icc");
+    constexpr std::size_t kRows = 64;
+    const std::size_t rowBytes = pixels * 3;
+    Bytes band;
+    for (std::size_t y = 0; y < kRows; ++y) {
+        const Bytes row = ColourRow(kind, pixels, static_cast<int>(y));
+        band.insert(band.end(), row.begin(), row.end());
+    }
+    Bytes work(band.size());
+    const auto transform = ColorProfileTransform::ForProfile(path);
+    if (own && !transform->UsesOwnTables())
+        state.SkipWithError("the profile is not converted with the tables");
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
+    cmsHTRANSFORM lcms = cmsCreateTransform(srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    Measure(
+        state, rowBytes, pixels,
+        [&] {
+            std::memcpy(work.data(), band.data(), band.size());
+            if (own) {
+                transform->Apply(work.data(), pixels, kRows, rowBytes);
+            } else {
+                for (std::size_t y = 0; y < kRows; ++y)
+                    cmsDoTransform(lcms, &work[y * rowBytes], &work[y * rowBytes],
+                                   static_cast<cmsUInt32Number>(pixels));
+            }
+            benchmark::DoNotOptimize(work.data());
+            benchmark::ClobberMemory();
+        },
+        kRows);
+    cmsDeleteTransform(lcms);
+    cmsCloseProfile(profile);
+    cmsCloseProfile(srgb);
+}
+BENCHMARK(BM_ColourProfileRows)
+    ->ArgNames({"kind(0photo,2worst)", "pixels", "way(0lcms2,1tables)"})
+    ->ArgsProduct({{kPhoto, kWorst}, {2835, 5670}, {0, 1}});
 
 void RowArguments(benchmark::internal::Benchmark* b)
 {

@@ -2,7 +2,10 @@
 
 #include <trvutils/AQVException.h>
 
+#include "MatrixShaper8.h"
+
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +13,9 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +63,57 @@ void Quiet(cmsContext, cmsUInt32Number, char const*) {}
 
 }  // namespace
 
+// lcms2's optimisation of a pipeline, the one its transforms run: exported
+// for plug-ins, though its 2.14 headers do not declare it.
+extern "C" cmsBool CMSEXPORT _cmsOptimizePipeline(cmsContext ContextID, cmsPipeline** PtrLut, cmsUInt32Number Intent,
+                                                  cmsUInt32Number* InputFormat, cmsUInt32Number* OutputFormat,
+                                                  cmsUInt32Number* dwFlags);
+
+namespace {
+
+// What the transform made in a context of ours will evaluate, seen by a
+// transform plug-in of that context (its user data): lcms2 offers each new
+// transform's pipeline to such a plug-in before it optimises the pipeline
+// itself. The plug-in optimises a copy the same way and keeps our tables of
+// it when it has the shape MatrixShaper8 knows; it always declines, so the
+// transform is lcms2's own as without it.
+struct SeenPipeline {
+    std::unique_ptr<MatrixShaper8 const> tables;
+};
+
+cmsBool SeePipeline(_cmsTransform2Fn*, void**, _cmsFreeUserDataFn*, cmsPipeline** lut, cmsUInt32Number* input,
+                    cmsUInt32Number* output, cmsUInt32Number* flags)
+{
+    // lcms2 may make transforms of other formats for its own use first.
+    if (*input != TYPE_RGB_8 || *output != TYPE_RGB_8)
+        return FALSE;
+    cmsContext const context = cmsGetPipelineContextID(*lut);
+    auto* const seen = static_cast<SeenPipeline*>(cmsGetContextUserData(context));
+    seen->tables.reset();
+    // MatrixShaper8 repeats the arithmetic of lcms2 2.14, which the tests
+    // check over every colour: another lcms2 keeps its own transform call
+    // until they have checked it.
+    if (cmsGetEncodedCMMversion() != 2140)
+        return FALSE;
+    cmsPipeline* copy = cmsPipelineDup(*lut);
+    if (copy == nullptr)
+        return FALSE;
+    cmsUInt32Number inputFormat = *input;
+    cmsUInt32Number outputFormat = *output;
+    cmsUInt32Number copyFlags = *flags;
+    // The intent is the one ForProfile asks for; the 8-bit matrix-shaper
+    // tables mark the output format optimised.
+    if (_cmsOptimizePipeline(context, &copy, INTENT_PERCEPTUAL, &inputFormat, &outputFormat, &copyFlags) &&
+        inputFormat == TYPE_RGB_8 && T_OPTIMIZED(outputFormat) != 0)
+        seen->tables = MatrixShaper8::FromPipeline(copy);
+    cmsPipelineFree(copy);
+    return FALSE;
+}
+
+cmsPluginTransform seePipeline{{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, nullptr}, {.xform = SeePipeline}};
+
+}  // namespace
+
 std::shared_ptr<ColorProfileTransform const> ColorProfileTransform::ForProfile(std::string const& path)
 {
     static std::mutex lock;
@@ -68,32 +124,52 @@ std::shared_ptr<ColorProfileTransform const> ColorProfileTransform::ForProfile(s
         return found->second;
 
     std::vector<std::uint8_t> const bytes = ReadProfile(path);
-    cmsSetLogErrorHandler(Quiet);
-    cmsHPROFILE const profile =
-        bytes.empty() ? nullptr : cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    SeenPipeline seen;
+    std::unique_ptr<_cmsContext_struct, void (*)(cmsContext)> context(cmsCreateContext(&seePipeline, &seen),
+                                                                      cmsDeleteContext);
+    if (context == nullptr)
+        throw std::bad_alloc();
+    cmsSetLogErrorHandlerTHR(context.get(), Quiet);
+    cmsHPROFILE const profile = bytes.empty()
+        ? nullptr
+        : cmsOpenProfileFromMemTHR(context.get(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (profile == nullptr)
         Refuse(path, "is no colour profile");
     cmsHTRANSFORM transform = nullptr;
     if (cmsGetColorSpace(profile) == cmsSigRgbData) {
-        cmsHPROFILE const source = cmsCreate_sRGBProfile();
+        cmsHPROFILE const source = cmsCreate_sRGBProfileTHR(context.get());
         // Without lcms2's cache of the last pixel: it gives each pixel the
         // same value, and on a page's rows, where a pixel is seldom the one
         // before it (runs are found below), looking it up costs more than it
         // saves.
-        transform = cmsCreateTransform(source, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+        transform = cmsCreateTransformTHR(context.get(), source, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                          cmsFLAGS_NOCACHE);
         cmsCloseProfile(source);
     }
     cmsCloseProfile(profile);
     if (transform == nullptr)
         Refuse(path, "is no RGB colour profile");
-    std::shared_ptr<ColorProfileTransform const> const shared(new ColorProfileTransform(transform));
+    std::shared_ptr<ColorProfileTransform const> const shared(
+        new ColorProfileTransform(transform, context.release(), std::move(seen.tables)));
     made.emplace(path, shared);
     return shared;
+}
+
+ColorProfileTransform::ColorProfileTransform(void* transform, void* context,
+                                             std::unique_ptr<MatrixShaper8 const> tables)
+    : transform_(transform), context_(context), tables_(std::move(tables))
+{
 }
 
 ColorProfileTransform::~ColorProfileTransform()
 {
     cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+    cmsDeleteContext(static_cast<cmsContext>(context_));
+}
+
+bool ColorProfileTransform::UsesOwnTables() const
+{
+    return tables_ != nullptr;
 }
 
 void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows,
@@ -109,7 +185,12 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
     // one comparison per kRun pixels.
     constexpr std::uint64_t kRun = 16;
     auto* const transform = static_cast<cmsHTRANSFORM>(transform_);
-    auto const convert = [transform](std::uint8_t* at, std::uint64_t count) {
+    MatrixShaper8 const* const tables = tables_.get();
+    auto const convert = [transform, tables](std::uint8_t* at, std::uint64_t count) {
+        if (tables != nullptr) {
+            tables->Convert(at, count);
+            return;
+        }
         // A row of a page is far shorter than lcms2's 32-bit count.
         while (count != 0) {
             auto const n = static_cast<cmsUInt32Number>(std::min<std::uint64_t>(count, 1U << 30));

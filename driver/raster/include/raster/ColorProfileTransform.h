@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class MatrixShaper8;
+
 class ColorProfileTransform {
 public:
     // The conversion into the profile file at `path`, made once per file and
@@ -24,10 +26,17 @@ public:
     // `first`, one row starting `stride` bytes after the other.
     void Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows, std::uint64_t stride) const;
 
+    // Whether the pixels go through lcms2's own tables in a loop of ours
+    // (between matrix-shaper profiles) instead of its transform call; the
+    // bytes are the same either way.
+    bool UsesOwnTables() const;
+
 private:
-    explicit ColorProfileTransform(void* transform) : transform_(transform) {}
+    ColorProfileTransform(void* transform, void* context, std::unique_ptr<MatrixShaper8 const> tables);
 
     void* transform_;
+    void* context_;  // lcms2's, which the transform is made in
+    std::unique_ptr<MatrixShaper8 const> tables_;
 };
 
 #endif
