@@ -1,16 +1,17 @@
 // The queue's filter program: the driver's start. For a raster job whose
 // queue PPD gives the rasterizer's options, it keeps the print data, starts
-// the rasterizer at once, and then runs the driver program
-// (PlatterlineDriver, beside it in the bundle's MacOS folder) in this process with exec: the
-// rasterizer renders while the driver's libraries, its model and the
-// printer's status load, and the driver takes the rasterizer over as its
-// child (StartedRasterizer.h). Every other call, and a job it cannot start
-// so, runs the driver program with the command line as it came. It links
-// the C library alone (the C++ library linked in), so that it starts fast:
-// it reads the queue's PPD and the job's options with its own readers
-// (queueppd), which answer as libcups does or refuse; the rasterizer's
-// program, arguments, environment and PPD copy are the ones the driver gives
-// it, and the driver compares them with its model's.
+// the rasterizer at once, and then runs the job program (PlatterlineJob,
+// beside it in the bundle's MacOS folder) in this process with exec: the
+// rasterizer renders while the job's libraries, its model and the printer's
+// status load, and the job program takes the rasterizer over as its child
+// (StartedRasterizer.h). Every other call, and a job it cannot start so,
+// runs the driver program (PlatterlineDriver, beside it too) with the
+// command line as it came. It links the C library alone (the C++ library
+// linked in), so that it starts fast: it reads the queue's PPD and the
+// job's options with its own readers (queueppd), which answer as libcups
+// does or refuse; the rasterizer's program, arguments, environment and PPD
+// copy are the ones the driver gives it, and the job compares them with its
+// model's.
 #include <frontend/FilterVariables.h>
 #include <queueppd/JobOptionList.h>
 #include <queueppd/QueuePPD.h>
@@ -404,14 +405,15 @@ pid_t Spawn(Launch& launch, int out, int err, sigset_t const& mask)
     return rc == 0 ? pid : -1;
 }
 
-// The driver program beside this one (the real path of this program).
-std::string DriverProgram()
+// The bundle's MacOS folder, where the driver and job programs lie beside
+// this one (the real path of this program), with its final '/'.
+std::string ProgramFolder()
 {
     char path[PATH_MAX];
     if (::realpath("/proc/self/exe", path) == nullptr)
         return {};
     std::string program = path;
-    return program.substr(0, program.rfind('/') + 1) + "PlatterlineDriver";
+    return program.substr(0, program.rfind('/') + 1);
 }
 
 }  // namespace
@@ -425,16 +427,17 @@ int main(int argc, char** argv)
     for (int s : kHeld)
         sigaddset(&block, s);
     ::sigprocmask(SIG_BLOCK, &block, &original);
-    std::string const driver = DriverProgram();
-    if (driver.empty()) {
+    std::string const folder = ProgramFolder();
+    if (folder.empty()) {
         std::fprintf(stderr, "ERROR: The driver program cannot be found\n");
         return 1;
     }
     std::vector<std::string> arguments(argv, argv + argc);
-    auto runDriver = [&](std::vector<std::string> args) {
+    auto run = [&](char const* name, std::vector<std::string> args) {
+        std::string const program = folder + name;
         std::vector<char*> pointers = Pointers(args);
-        ::execve(driver.c_str(), pointers.data(), environ);
-        std::fprintf(stderr, "ERROR: The driver program \"%s\" cannot be run: %s\n", driver.c_str(),
+        ::execve(program.c_str(), pointers.data(), environ);
+        std::fprintf(stderr, "ERROR: The driver program \"%s\" cannot be run: %s\n", program.c_str(),
                      std::strerror(errno));
     };
 
@@ -446,7 +449,7 @@ int main(int argc, char** argv)
         if (!left.why.empty())
             std::fprintf(stderr, "DEBUG: The start program leaves the job to the driver: %s\n", left.why.c_str());
         ::sigprocmask(SIG_SETMASK, &original, nullptr);
-        runDriver(arguments);
+        run("PlatterlineDriver", arguments);
         return 1;
     }
     int raster[2] = {-1, -1};
@@ -454,7 +457,7 @@ int main(int argc, char** argv)
     pid_t const pid = ::pipe2(raster, O_CLOEXEC) == 0 && ::pipe2(messages, O_CLOEXEC) == 0
         ? Spawn(launch, raster[1], messages[1], original)
         : -1;
-    // What is left when the driver cannot take the rasterizer over.
+    // What is left when the job program cannot take the rasterizer over.
     auto giveUp = [&](pid_t child) {
         if (child > 0) {
             ::kill(child, SIGKILL);
@@ -496,6 +499,6 @@ int main(int argc, char** argv)
         return giveUp(pid);
     }
     arguments.insert(arguments.begin() + 1, kStartedRasterizerWord + std::to_string(record));
-    runDriver(arguments);
+    run("PlatterlineJob", arguments);
     return giveUp(pid);
 }
