@@ -6,14 +6,12 @@
 // start program's bytes, so it links no CUPS library: a job makes no
 // network connection. Its command line is the filter's, after the word
 // "--started-rasterizer=FD".
-#include <frontend/IFilterRunMode.h>
 #include <platterline/CloseInheritedDescriptors.h>
-#include <posix/WaitUntilPipeIsRead.h>
+#include <platterline/RunFilterMode.h>
 #include <rasterjob/ARasterFilterMode.h>
 #include <rasterjob/StartedRasterizer.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -73,14 +71,5 @@ int main(int argc, char** argv)
     ++argv;
     --argc;
     CloseInheritedDescriptors(started->errorFd);
-    IFilterRunMode* mode = CreateRasterJobFilterMode(argc, argv, std::move(started));
-    if (mode == nullptr)
-        return 1;
-    int const result = mode->Run();
-    mode->Release();
-    // A failed job's reason reaches the scheduler before the exit does: one
-    // that reaped the filter first would show its own "Filter failed".
-    if (result != 0)
-        posix::WaitUntilPipeIsRead(2, std::chrono::seconds(10));
-    return result;
+    return RunFilterMode(CreateRasterJobFilterMode(argc, argv, std::move(started)));
 }
