@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -506,4 +507,34 @@ std::optional<std::vector<PPDCustomParameter>> QueuePPD::CustomParameters(char c
             return custom.parameters;
     }
     return std::nullopt;
+}
+
+std::vector<PPDPaperSize> QueuePPD::PaperSizes() const
+{
+    std::vector<PPDPaperSize> sizes;
+    auto const add = [&sizes](std::string const& name) -> PPDPaperSize& {
+        for (PPDPaperSize& size : sizes) {
+            if (CompareNames(size.name.c_str(), name.c_str()) == 0)
+                return size;
+        }
+        sizes.push_back(PPDPaperSize{name, 0, 0});
+        return sizes.back();
+    };
+    if (Option const* const pageSize = FindOption("PageSize")) {
+        for (Choice const& choice : pageSize->choices)
+            add(choice.name);
+    }
+    for (Attribute const& attribute : attributes_) {
+        bool const dimension = CompareNames(attribute.name.c_str(), "PaperDimension") == 0;
+        if (attribute.spec.empty() || (!dimension && CompareNames(attribute.name.c_str(), "ImageableArea") != 0))
+            continue;
+        PPDPaperSize& size = add(attribute.spec);
+        float width = 0;
+        float length = 0;
+        if (dimension && std::sscanf(attribute.value.c_str(), "%f%f", &width, &length) == 2) {
+            size.width = width;
+            size.length = length;
+        }
+    }
+    return sizes;
 }

@@ -23,6 +23,12 @@ struct PPDCustomParameter {
     long long most = 0;
 };
 
+struct PPDPaperSize {
+    std::string name;
+    double width = 0;  // points; 0 when the PPD gives no *PaperDimension
+    double length = 0;
+};
+
 class PPDView {
 public:
     virtual ~PPDView() = default;
@@ -37,6 +43,10 @@ public:
     // The custom option's parameters in the PPD's order; none when the PPD
     // has no custom option `keyword`.
     virtual std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const = 0;
+    // The PPD's paper sizes as libcups lists them: each name of a *PageSize
+    // choice, *PaperDimension or *ImageableArea once, the *PageSize
+    // choices first, with its *PaperDimension.
+    virtual std::vector<PPDPaperSize> PaperSizes() const = 0;
 };
 
 // ASCII letters compared without case, other bytes as signed chars: libcups's

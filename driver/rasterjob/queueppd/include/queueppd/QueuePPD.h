@@ -31,6 +31,7 @@ public:
     std::optional<PPDChoiceView> FindChoice(char const* keyword, char const* choice) const override;
     char const* AttributeValue(char const* name, char const* spec) const override;
     std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const override;
+    std::vector<PPDPaperSize> PaperSizes() const override;
 
     struct Choice {
         std::string name;
