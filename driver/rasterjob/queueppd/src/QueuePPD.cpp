@@ -249,7 +249,26 @@ private:
         outsideKeywords_.insert(Folded(k));
         // libcups keeps the page sizes' lines in its page sizes alone.
         if (k != "PaperDimension" && k != "ImageableArea")
-            Attribute(line);
+            return Attribute(line);
+        PPDPaperSize& size = PaperSize(line.option);
+        float width = 0;
+        float length = 0;
+        if (k == "PaperDimension" && std::sscanf(std::string(line.value).c_str(), "%f%f", &width, &length) == 2) {
+            size.width = width;
+            size.length = length;
+        }
+    }
+
+    // The page size of that name (names compared as libcups compares them),
+    // listed where it first comes.
+    PPDPaperSize& PaperSize(std::string_view name)
+    {
+        std::string const named(name);
+        for (PPDPaperSize& size : ppd_.paperSizes_) {
+            if (CompareNames(size.name.c_str(), named.c_str()) == 0)
+                return size;
+        }
+        return ppd_.paperSizes_.emplace_back(PPDPaperSize{named, 0, 0});
     }
 
     void Attribute(Line const& line)
@@ -333,6 +352,8 @@ private:
             if (Folded(line.option) == "custom")
                 Refuse("a choice named Custom");
             option->choices.push_back({std::string(line.option), std::string(line.value)});
+            if (option->keyword == "PageSize")
+                PaperSize(line.option);
             return;
         }
         Refuse("a statement inside the option " + option->keyword + " the reader does not know");
@@ -511,30 +532,5 @@ std::optional<std::vector<PPDCustomParameter>> QueuePPD::CustomParameters(char c
 
 std::vector<PPDPaperSize> QueuePPD::PaperSizes() const
 {
-    std::vector<PPDPaperSize> sizes;
-    auto const add = [&sizes](std::string const& name) -> PPDPaperSize& {
-        for (PPDPaperSize& size : sizes) {
-            if (CompareNames(size.name.c_str(), name.c_str()) == 0)
-                return size;
-        }
-        sizes.push_back(PPDPaperSize{name, 0, 0});
-        return sizes.back();
-    };
-    if (Option const* const pageSize = FindOption("PageSize")) {
-        for (Choice const& choice : pageSize->choices)
-            add(choice.name);
-    }
-    for (Attribute const& attribute : attributes_) {
-        bool const dimension = CompareNames(attribute.name.c_str(), "PaperDimension") == 0;
-        if (attribute.spec.empty() || (!dimension && CompareNames(attribute.name.c_str(), "ImageableArea") != 0))
-            continue;
-        PPDPaperSize& size = add(attribute.spec);
-        float width = 0;
-        float length = 0;
-        if (dimension && std::sscanf(attribute.value.c_str(), "%f%f", &width, &length) == 2) {
-            size.width = width;
-            size.length = length;
-        }
-    }
-    return sizes;
+    return paperSizes_;
 }

@@ -44,8 +44,8 @@ public:
     // has no custom option `keyword`.
     virtual std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const = 0;
     // The PPD's paper sizes as libcups lists them: each name of a *PageSize
-    // choice, *PaperDimension or *ImageableArea once, the *PageSize
-    // choices first, with its *PaperDimension.
+    // choice, *PaperDimension or *ImageableArea once (names compared
+    // without case), where it first comes, with its last *PaperDimension.
     virtual std::vector<PPDPaperSize> PaperSizes() const = 0;
 };
 

@@ -63,6 +63,7 @@ private:
     std::vector<Option> options_;
     std::vector<Attribute> attributes_;
     std::vector<CustomOption> customOptions_;
+    std::vector<PPDPaperSize> paperSizes_;
 };
 
 #endif
