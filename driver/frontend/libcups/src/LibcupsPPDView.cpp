@@ -50,3 +50,13 @@ std::vector<PPDPaperSize> LibcupsPPDView::PaperSizes() const
         sizes.push_back(PPDPaperSize{ppd_->sizes[i].name, ppd_->sizes[i].width, ppd_->sizes[i].length});
     return sizes;
 }
+
+std::vector<PPDAttributeView> LibcupsPPDView::AttributeList() const
+{
+    std::vector<PPDAttributeView> list;
+    for (int i = 0; i < ppd_->num_attrs; ++i) {
+        ppd_attr_t const* const attribute = ppd_->attrs[i];
+        list.push_back({attribute->name, attribute->spec, attribute->value != nullptr ? attribute->value : ""});
+    }
+    return list;
+}

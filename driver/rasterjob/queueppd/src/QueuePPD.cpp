@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -251,11 +251,12 @@ private:
         if (k != "PaperDimension" && k != "ImageableArea")
             return Attribute(line);
         PPDPaperSize& size = PaperSize(line.option);
-        float width = 0;
-        float length = 0;
-        if (k == "PaperDimension" && std::sscanf(std::string(line.value).c_str(), "%f%f", &width, &length) == 2) {
-            size.width = width;
-            size.length = length;
+        if (k == "PaperDimension") {
+            // Two numbers (checked above), each as libcups keeps it: a float.
+            std::string const numbers(line.value);
+            char* end = nullptr;
+            size.width = static_cast<float>(std::strtod(numbers.c_str(), &end));
+            size.length = static_cast<float>(std::strtod(end, nullptr));
         }
     }
 
@@ -533,4 +534,13 @@ std::optional<std::vector<PPDCustomParameter>> QueuePPD::CustomParameters(char c
 std::vector<PPDPaperSize> QueuePPD::PaperSizes() const
 {
     return paperSizes_;
+}
+
+std::vector<PPDAttributeView> QueuePPD::AttributeList() const
+{
+    std::vector<PPDAttributeView> list;
+    list.reserve(attributes_.size());
+    for (Attribute const& attribute : attributes_)
+        list.push_back({attribute.name.c_str(), attribute.spec.c_str(), attribute.value.c_str()});
+    return list;
 }

@@ -23,6 +23,12 @@ struct PPDCustomParameter {
     long long most = 0;
 };
 
+struct PPDAttributeView {
+    char const* name;
+    char const* spec;   // empty when none
+    char const* value;  // never null
+};
+
 struct PPDPaperSize {
     std::string name;
     double width = 0;  // points; 0 when the PPD gives no *PaperDimension
@@ -47,6 +53,8 @@ public:
     // choice, *PaperDimension or *ImageableArea once (names compared
     // without case), where it first comes, with its last *PaperDimension.
     virtual std::vector<PPDPaperSize> PaperSizes() const = 0;
+    // Every attribute, in the PPD's order.
+    virtual std::vector<PPDAttributeView> AttributeList() const = 0;
 };
 
 // ASCII letters compared without case, other bytes as signed chars: libcups's

@@ -32,6 +32,7 @@ public:
     char const* AttributeValue(char const* name, char const* spec) const override;
     std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const override;
     std::vector<PPDPaperSize> PaperSizes() const override;
+    std::vector<PPDAttributeView> AttributeList() const override;
 
     struct Choice {
         std::string name;
