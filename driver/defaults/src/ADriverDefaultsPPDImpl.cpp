@@ -128,13 +128,15 @@ void ADriverDefaultsPPDImpl::AddPending(std::string const& name, std::string con
     // The scheduler's library keeps a job's options so: sorted by name,
     // ASCII letters in either case alike, a name given again replacing the
     // value; the two names of the print quality replace each other.
-    for (auto const& [one, other] : {std::pair{"cupsPrintQuality", "print-quality"}, {"print-quality", "cupsPrintQuality"}}) {
+    for (auto const& [one, other] :
+         {std::pair{"cupsPrintQuality", "print-quality"}, {"print-quality", "cupsPrintQuality"}}) {
         if (CompareNames(name.c_str(), one) == 0)
             std::erase_if(pending_, [other](auto const& pair) { return CompareNames(pair.first.c_str(), other) == 0; });
     }
-    auto const at = std::lower_bound(pending_.begin(), pending_.end(), name, [](auto const& pair, std::string const& n) {
-        return CompareNames(pair.first.c_str(), n.c_str()) < 0;
-    });
+    auto const at =
+        std::lower_bound(pending_.begin(), pending_.end(), name, [](auto const& pair, std::string const& n) {
+            return CompareNames(pair.first.c_str(), n.c_str()) < 0;
+        });
     if (at != pending_.end() && CompareNames(at->first.c_str(), name.c_str()) == 0)
         at->second = value;
     else

@@ -53,10 +53,10 @@ TEST_F(FilterEnvironment, APortNotGivenIsTheSchedulerLibrarysDefault)
         char const* ippPort;  // null: unset
         char const* server;   // null: unset
     } const cases[] = {
-        {nullptr, nullptr},      {"abc", nullptr},         {"", nullptr},
-        {nullptr, "host:7000"},  {"", "[::1]:8000"},       {nullptr, "/run/cups/cups.sock"},
-        {nullptr, "host"},       {nullptr, "host:0"},      {nullptr, "host:12x"},
-        {"x", "[fe80::1%lo]"},   {nullptr, "127.0.0.1:9"}, {"8631", nullptr},
+        {nullptr, nullptr},     {"abc", nullptr},         {"", nullptr},
+        {nullptr, "host:7000"}, {"", "[::1]:8000"},       {nullptr, "/run/cups/cups.sock"},
+        {nullptr, "host"},      {nullptr, "host:0"},      {nullptr, "host:12x"},
+        {"x", "[fe80::1%lo]"},  {nullptr, "127.0.0.1:9"}, {"8631", nullptr},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.ippPort ? c.ippPort : "(unset)") + " / " + (c.server ? c.server : "(unset)"));

@@ -326,8 +326,8 @@ TEST(AStatusNotification, LocalizesReasonsAsLibcups)
     // The notification asks only of vendor reasons (libcups also answers
     // for IPP's own keywords, such as "media-empty", from its message
     // catalog in some languages).
-    std::vector<std::string> const keywords = {"k",      "K", "kk", "com.trv.s.17-warning", "com.trv.s.74-warning",
-                                               "com.trv.s.10-report", "com.trv.s.99-warning"};
+    std::vector<std::string> const keywords = {
+        "k", "K", "kk", "com.trv.s.17-warning", "com.trv.s.74-warning", "com.trv.s.10-report", "com.trv.s.99-warning"};
     testsupport::TempFolder folder;
     for (char const* language : {"C", "en_US.UTF-8", "fr_FR.UTF-8", "fr_CA", "de_DE@euro", "zh_TW.UTF-8"}) {
         SCOPED_TRACE(language);

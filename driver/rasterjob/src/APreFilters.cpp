@@ -13,7 +13,6 @@
 #include <frontend/PPDBytes.h>
 #include <queueppd/QueuePPD.h>
 
-#include <cups/cups.h>
 #include <discring/DiscRingOption.h>
 
 #include <cerrno>

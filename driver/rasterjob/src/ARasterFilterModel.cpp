@@ -104,9 +104,8 @@ bool ARasterFilter::MapSystemOptions()
     // A custom size is the disc of that size, in both options the page
     // size is read from; the first that asks for one decides.
     for (char const* name : {"PageSize", "media"}) {
-        std::optional<CustomDiscSize> const size = NamesCustomSize(options.Get(name))
-            ? FindCustomDiscSize(&ppd, options.Get(name))
-            : std::nullopt;
+        std::optional<CustomDiscSize> const size =
+            NamesCustomSize(options.Get(name)) ? FindCustomDiscSize(&ppd, options.Get(name)) : std::nullopt;
         if (!size)
             continue;
         if (size->pageSize.empty()) {

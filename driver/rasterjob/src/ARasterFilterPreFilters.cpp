@@ -32,8 +32,6 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
-#include <cups/cups.h>
-
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -180,8 +178,8 @@ void ARasterFilter::StartRasterizerEarly()
     for (auto const& [name, choice] :
          QueueDefaultsNotNamed(ppd, [&early](char const* n) { return early.options.Get(n) != nullptr; }))
         early.options.Set(name.c_str(), choice.c_str());
-    std::optional<RasterizerInputs> const inputs = ppdrasterizer::ReadPPDRasterizerInputs(
-        ppd, early.options, static_cast<unsigned>(trvutils::GetSystemVersion()));
+    std::optional<RasterizerInputs> const inputs =
+        ppdrasterizer::ReadPPDRasterizerInputs(ppd, early.options, static_cast<unsigned>(trvutils::GetSystemVersion()));
     if (!inputs) {
         ACUPSLogStream(lkDebug) << "The queue's PPD does not give the rasterizer's options: it starts with the model"
                                 << std::endl;

@@ -14,7 +14,6 @@
 #include <trvutils/UTF8Text.h>
 #include <trvutils/SystemVersion.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -104,13 +104,15 @@ TEST(CustomDiscSize, TheJobsReaderListsThePaperSizesAsLibcups)
         shipped,
         // A dimension before the page size option, one without a choice,
         // an imageable area alone, a choice without a dimension.
-        head + "*PaperDimension Disc80mm: \"226.77 226.77\"\n*OpenUI *PageSize: PickOne\n*DefaultPageSize: A\n"
-               "*PageSize A: \"\"\n*PageSize Disc80mm: \"\"\n*CloseUI: *PageSize\n"
-               "*PaperDimension A: \"100 200\"\n*PaperDimension Lone: \"10.5 20.25\"\n"
-               "*ImageableArea Area: \"0 0 5 5\"\n",
-        head + "*OpenUI *PageSize: PickOne\n*DefaultPageSize: X\n*PageSize X: \"\"\n*PageSize Y: \"\"\n"
-               "*CloseUI: *PageSize\n*ImageableArea Y: \"0 0 5 5\"\n*PaperDimension Z: \"1 2\"\n"
-               "*PaperDimension y: \"3 4.5\"\n",
+        head +
+            "*PaperDimension Disc80mm: \"226.77 226.77\"\n*OpenUI *PageSize: PickOne\n*DefaultPageSize: A\n"
+            "*PageSize A: \"\"\n*PageSize Disc80mm: \"\"\n*CloseUI: *PageSize\n"
+            "*PaperDimension A: \"100 200\"\n*PaperDimension Lone: \"10.5 20.25\"\n"
+            "*ImageableArea Area: \"0 0 5 5\"\n",
+        head +
+            "*OpenUI *PageSize: PickOne\n*DefaultPageSize: X\n*PageSize X: \"\"\n*PageSize Y: \"\"\n"
+            "*CloseUI: *PageSize\n*ImageableArea Y: \"0 0 5 5\"\n*PaperDimension Z: \"1 2\"\n"
+            "*PaperDimension y: \"3 4.5\"\n",
     };
     for (std::string const& text : texts) {
         SCOPED_TRACE(text.substr(0, 200));

@@ -61,4 +61,3 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
     }
     return ppd_.get();
 }
-

@@ -237,7 +237,7 @@ private:
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
-    PPDView const* queuePPD_ = nullptr;  // the job's record's (ACUPSEnvironment::GetQueuePPDView)
+    PPDView const* queuePPD_ = nullptr;          // the job's record's (ACUPSEnvironment::GetQueuePPDView)
     std::string const* queuePPDText_ = nullptr;  // the bytes it was read from, when they are the file's
     std::optional<StartedRasterizer> started_;
     bool emptyInput_ = false;          // standard input held no byte
