@@ -1,5 +1,5 @@
 // A PPD file read once: its bytes, for a copy of it, and libcups's reading
-// of the same open file.
+// of the same bytes.
 #ifndef FRONTEND_PPDFILE_H
 #define FRONTEND_PPDFILE_H
 
