@@ -128,9 +128,10 @@ void ADriverDefaultsPPDImpl::AddPending(std::string const& name, std::string con
     // The scheduler's library keeps a job's options so: sorted by name,
     // ASCII letters in either case alike, a name given again replacing the
     // value; the two names of the print quality replace each other.
-    for (auto const& [one, other] :
-         {std::pair{"cupsPrintQuality", "print-quality"}, {"print-quality", "cupsPrintQuality"}}) {
-        if (CompareNames(name.c_str(), one) == 0)
+    char const* const quality[] = {"cupsPrintQuality", "print-quality"};
+    for (int i = 0; i < 2; ++i) {
+        char const* const other = quality[1 - i];
+        if (CompareNames(name.c_str(), quality[i]) == 0)
             std::erase_if(pending_, [other](auto const& pair) { return CompareNames(pair.first.c_str(), other) == 0; });
     }
     auto const at =
