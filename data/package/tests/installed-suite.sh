@@ -29,7 +29,7 @@
 #   the label; a job to a printer that gives no serial number stops, it
 #   does not complete.
 # The packages themselves: their declared dependencies, modes and search
-# paths. Screenshots and logs stay in BUILD-TREE/installed-suite.
+# paths, and a DMFInfo plug-in that needs no libcups. Screenshots and logs stay in BUILD-TREE/installed-suite.
 #   installed-suite.sh BUILD-TREE SOURCE-TREE
 # Needs root, unshare, overlayfs, cupsd, cpack, dpkg, Xvfb and xdotool.
 set -uo pipefail
@@ -93,6 +93,11 @@ if [ -z "${TRV_INSTALLED_INSIDE:-}" ]; then
         [[ $entry == '$ORIGIN'* ]] || fail "$name: ${file#"$work/unpacked-$name"} searches $entry"
       done
       [[ $dynamic == *"$build"* ]] && fail "$name: ${file#"$work/unpacked-$name"} names the build tree"
+      # The device-management plug-in, loaded into every job, speaks the
+      # CUPS channels itself: libcups stays out of the job's memory.
+      if [[ $file == */PlugIns/DMFInfo.bundle/Contents/MacOS/DMFInfo && $dynamic == *"libcups"* ]]; then
+        fail "$name: the DMFInfo plug-in links libcups: $(grep NEEDED <<<"$dynamic" | tr -s ' ' | tr '\n' ' ')"
+      fi
     done < <(find "$work/unpacked-$name" -type f -print0)
   done
   TRV_INSTALLED_INSIDE=1 TRV_INSTALLED_WORK=$work unshare -m -n --propagation private bash "$0" "$@"

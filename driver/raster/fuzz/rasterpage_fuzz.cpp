@@ -3,7 +3,7 @@
 // deferred in half of those, and converted through a colour profile in every other run of each half),
 // the ring painted on every band; the rows above
 // the clip dropped on every other page. Headers with any
-// sizes come through: the page refuses them before libcups sizes anything.
+// sizes come through: the page refuses them before anything is sized from them.
 // Each input is read twice, the W channel made by the page and left
 // pending to be widened after the mask: the rows must be the same.
 #include <raster/ARasterPage.h>

@@ -124,33 +124,31 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
 
 bool ARasterPage::OpenRaster()
 {
-    if (raster_ == nullptr && input_ >= 0) {
+    if (guard_ == nullptr && input_ >= 0) {
         // Not a pipe, or more than the system allows: the stream is read as it is.
         ::fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
         guard_ = std::make_unique<RasterStreamGuard>(input_);
-        raster_ = cupsRasterOpenIO(&RasterStreamGuard::Read, guard_.get(), CUPS_RASTER_READ);
+        if (!guard_->Open())
+            guard_.reset();
     }
-    return raster_ != nullptr;
+    return guard_ != nullptr;
 }
 
 void ARasterPage::CloseRaster()
 {
-    if (raster_ != nullptr)
-        cupsRasterClose(raster_);
-    raster_ = nullptr;
     guard_.reset();
 }
 
-cups_raster_t* ARasterPage::GetCUPSRaster() const
+RasterStreamGuard& ARasterPage::GetStream() const
 {
-    if (raster_ == nullptr)
-        throw trvutils::AQVNotReadyException("'ARasterPage::GetCUPSRaster() - 'Invalid pointer to raster data");
-    return raster_;
+    if (guard_ == nullptr)
+        throw trvutils::AQVNotReadyException("'ARasterPage::GetStream() - 'no raster stream is open");
+    return *guard_;
 }
 
 bool ARasterPage::ReadNextPage()
 {
-    // libcups reads the next header where the last read stopped.
+    // The next header follows the last row of the page.
     if (remainingLines_ != 0 && !cut_)
         Skip(remainingLines_);
     if (cut_) {
@@ -160,10 +158,11 @@ bool ARasterPage::ReadNextPage()
             " rows (cupsHeight)";
         throw trvutils::AQVBadParameterException(message.c_str());
     }
-    if (cupsRasterReadHeader2(GetCUPSRaster(), &header_) != 1) {
+    RasterStreamGuard& stream = GetStream();
+    if (!stream.ReadHeader(header_)) {
         remainingLines_ = 0;
-        if (guard_ != nullptr && !guard_->GetFault().empty())
-            throw trvutils::AQVBadParameterException(guard_->GetFault().c_str());
+        if (!stream.GetFault().empty())
+            throw trvutils::AQVBadParameterException(stream.GetFault().c_str());
         return false;
     }
     remainingLines_ = 0;
@@ -343,13 +342,13 @@ bool ARasterPage::UsesDefaultDiameters() const
 
 std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride)
 {
-    GetCUPSRaster();
+    GetStream();
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
     if (rows == 0)
         return 0;
-    // The guard reads the rows, libcups only the headers: a repeated row is
-    // decoded once, and rows that are skipped are never expanded. A band
-    // cut short hands out none of its rows, as libcups's reads do.
+    // A repeated row is decoded once, and rows that are skipped are never
+    // expanded. A band cut short hands out none of its rows, as libcups's
+    // reads do.
     const std::uint64_t got = guard_->DecodeRows(out, rows, ClearByte(), SwapsSamples(), stride);
     // The buffer is not cleared when it grows: the columns that are not
     // decoded are, so that a row holds the same bytes whatever the buffer
@@ -398,7 +397,7 @@ std::uint64_t ARasterPage::SkipBands(std::uint64_t rows, std::uint64_t maxRows)
 
 void ARasterPage::Skip(std::uint64_t rows)
 {
-    GetCUPSRaster();
+    GetStream();
     // A band's worth of rows at a time between looks at a stop; the guard
     // looks itself within a long run of rows.
     const std::uint64_t step =

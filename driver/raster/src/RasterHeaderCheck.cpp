@@ -11,8 +11,9 @@ std::string Refusal(std::int32_t page, const char* field, std::uint64_t value, c
     return "raster page " + std::to_string(page) + ": " + field + " " + std::to_string(value) + " " + why;
 }
 
-// The colours of a pixel in a colour space; 0 for a number that names none.
-std::uint32_t ColourCount(std::uint32_t space)
+}  // namespace
+
+std::uint32_t RasterColourCount(std::uint32_t space)
 {
     switch (space) {
     case CUPS_CSPACE_W:
@@ -50,6 +51,8 @@ std::uint32_t ColourCount(std::uint32_t space)
     return 0;
 }
 
+namespace {
+
 // Whether a pixel of `bpp` bits holds the colours of the space, as the
 // rasterizers lay them out: side by side in a chunked pixel (three colours of
 // fewer than 8 bits padded to four, six 1-bit colours in a byte), one colour
@@ -71,7 +74,7 @@ bool HoldsColours(const cups_page_header2_t& h, std::uint32_t colours)
 
 std::string RasterColourFault(const cups_page_header2_t& h, std::int32_t page)
 {
-    const std::uint32_t colours = ColourCount(Raw(h.cupsColorSpace));
+    const std::uint32_t colours = RasterColourCount(Raw(h.cupsColorSpace));
     if (colours == 0)
         return Refusal(page, "cupsColorSpace", Raw(h.cupsColorSpace), "is not a colour space");
     if (!HoldsColours(h, colours))

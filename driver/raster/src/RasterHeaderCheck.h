@@ -20,6 +20,8 @@ std::uint32_t Raw(const Enum& field)
     return value;
 }
 
+// The colours of a pixel in a colour space; 0 for a number that names none.
+std::uint32_t RasterColourCount(std::uint32_t space);
 // The fault of the first field of page `page` (counted from 1) that cannot
 // describe a page, naming the field; empty when the header is sound.
 std::string RasterHeaderFault(const cups_page_header2_t& header, std::int32_t page);

@@ -10,33 +10,102 @@
 #include <bit>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
 
-// Bytes read ahead of libcups while a header is gathered.
+// Bytes read ahead while a header is gathered, and at a time from a
+// compressed page.
 constexpr std::size_t kStageBytes = 64 * 1024;
-// The stream header of a raster in the other vendor layout that libcups
-// reads: the sync word's second half and a page count.
+// The other vendor layout libcups reads: its sync word's second half and a
+// page count behind the sync word, then a short header a page.
 constexpr std::size_t kAppleFileHeaderBytes = 8;
 constexpr std::size_t kAppleHeaderBytes = 32;
 constexpr std::size_t kVersion1HeaderBytes = sizeof(cups_page_header_t);
 constexpr std::size_t kHeaderBytes = sizeof(cups_page_header2_t);
+// The header's numbers: the words from the first one behind the four
+// media names up to the first of the named strings.
+constexpr std::size_t kFirstWord = offsetof(cups_page_header2_t, AdvanceDistance);
+constexpr std::size_t kEndOfWords = offsetof(cups_page_header2_t, cupsString);
+static_assert(kVersion1HeaderBytes == offsetof(cups_page_header2_t, cupsNumColors));
 
-std::uint32_t Read32(const std::uint8_t* p, bool bigEndian)
+// The colours of a colour space as libcups's reader counts them for a
+// header without cupsNumColors; 0 for a number that names none.
+std::uint32_t ReaderColours(std::uint32_t space, std::uint32_t bitsPerPixel)
 {
-    if (bigEndian)
-        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    // libcups's reader counts the six-colour space's colours only in pixels
+    // of less than a byte (four otherwise), and three for the ICC-based
+    // spaces (CIE Lab underneath).
+    if (space == CUPS_CSPACE_KCMYcm && bitsPerPixel >= 8)
+        return 4;
+    if (space >= CUPS_CSPACE_ICC1 && space <= CUPS_CSPACE_ICCF)
+        return 3;
+    return RasterColourCount(space);
 }
 
-template <class Field>
-void Take(Field& field, const std::uint8_t* header, std::size_t offset, bool bigEndian)
+std::uint32_t ReadBigEndian(const std::uint8_t* p)
 {
-    static_assert(sizeof(Field) == sizeof(std::uint32_t));
-    const std::uint32_t value = Read32(header + offset, bigEndian);
-    std::memcpy(&field, &value, sizeof value);
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The other vendor layout's page header, as libcups's reader makes a CUPS
+// header of it: its colour space and the bits of a colour from the space,
+// the page size from the pixels and the resolution (in 32-bit unsigned
+// arithmetic, as there), the media type's name from its number.
+void TakeAppleHeader(const std::uint8_t* bytes, cups_page_header2_t& h)
+{
+    static constexpr const char* kMediaTypes[] = {"auto",
+                                                  "stationery",
+                                                  "transparency",
+                                                  "envelope",
+                                                  "cardstock",
+                                                  "labels",
+                                                  "stationery-letterhead",
+                                                  "disc",
+                                                  "photographic-matte",
+                                                  "photographic-satin",
+                                                  "photographic-semi-gloss",
+                                                  "photographic-glossy",
+                                                  "photographic-high-gloss"};
+    struct Space {
+        cups_cspace_t space;
+        std::uint32_t colours;
+    };
+    // Any other number is one device colour.
+    static constexpr Space kSpaces[] = {{CUPS_CSPACE_SW, 1},       {CUPS_CSPACE_SRGB, 3}, {CUPS_CSPACE_CIELab, 3},
+                                        {CUPS_CSPACE_ADOBERGB, 3}, {CUPS_CSPACE_W, 1},    {CUPS_CSPACE_RGB, 3},
+                                        {CUPS_CSPACE_CMYK, 4}};
+    std::snprintf(h.MediaClass, sizeof h.MediaClass, "%s", "PwgRaster");
+    const std::size_t mediaType = std::min<std::size_t>(bytes[4], std::size(kMediaTypes));
+    std::snprintf(h.MediaType, sizeof h.MediaType, "%s",
+                  mediaType < std::size(kMediaTypes) ? kMediaTypes[mediaType] : "other");
+    h.Duplex = bytes[2] >= 2 ? CUPS_TRUE : CUPS_FALSE;
+    h.Tumble = bytes[2] == 2 ? CUPS_TRUE : CUPS_FALSE;
+    h.MediaPosition = bytes[5];
+    h.cupsInteger[7] = 0xFFFFFF;  // the alternate primary: white
+    h.cupsInteger[8] = bytes[3];  // the print quality
+    const std::uint32_t width = ReadBigEndian(bytes + 12);
+    const std::uint32_t height = ReadBigEndian(bytes + 16);
+    const std::uint32_t resolution = ReadBigEndian(bytes + 20);
+    h.cupsWidth = width;
+    h.cupsHeight = height;
+    h.HWResolution[0] = h.HWResolution[1] = resolution;
+    if (resolution != 0) {
+        h.PageSize[0] = width * 72U / resolution;
+        h.PageSize[1] = height * 72U / resolution;
+        h.cupsPageSize[0] = static_cast<float>(72.0 * width / resolution);
+        h.cupsPageSize[1] = static_cast<float>(72.0 * height / resolution);
+    }
+    h.cupsBitsPerPixel = bytes[0];
+    h.cupsBytesPerLine = width * h.cupsBitsPerPixel / 8;  // a last partial byte is not counted
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    const Space space = bytes[1] < std::size(kSpaces) ? kSpaces[bytes[1]] : Space{CUPS_CSPACE_DEVICE1, 1};
+    h.cupsColorSpace = space.space;
+    h.cupsNumColors = space.colours;
+    h.cupsBitsPerColor = h.cupsBitsPerPixel / space.colours;
 }
 
 // Swaps the bytes of each 16-bit sample of a row.
@@ -57,91 +126,11 @@ ssize_t ReadSome(int descriptor, void* buffer, std::size_t bytes)
 
 }  // namespace
 
-ssize_t RasterStreamGuard::Read(void* context, unsigned char* buffer, std::size_t bytes)
-{
-    return static_cast<RasterStreamGuard*>(context)->Deliver(buffer, bytes);
-}
-
-ssize_t RasterStreamGuard::Deliver(unsigned char* buffer, std::size_t bytes)
-{
-    if (bytes == 0)
-        return 0;
-    bytes = std::min<std::size_t>(bytes, std::numeric_limits<ssize_t>::max());
-    for (;;) {
-        if (next_ < checked_) {
-            const std::size_t n = std::min(bytes, checked_ - next_);
-            std::memcpy(buffer, staged_.data() + next_, n);
-            next_ += n;
-            if (next_ == staged_.size()) {
-                staged_.clear();
-                next_ = checked_ = 0;
-            }
-            return static_cast<ssize_t>(n);
-        }
-        switch (state_) {
-        case State::kFailed:
-            return 0;
-        case State::kSync:
-            if (StageUnchecked(4))
-                CheckSync();
-            break;
-        case State::kFileHeader:
-            if (StageUnchecked(kAppleFileHeaderBytes)) {
-                checked_ += kAppleFileHeaderBytes;
-                state_ = State::kHeader;
-            }
-            break;
-        case State::kHeader:
-            if (StageUnchecked(headerBytes_)) {
-                CheckHeader();
-            } else if (staged_.size() > checked_) {
-                // The stream ends inside a page header: a cut, not the end.
-                fault_ = "raster stream ends inside the header of page " + std::to_string(page_ + 1);
-                state_ = State::kFailed;
-            }
-            break;
-        case State::kRows: {
-            if (checked_ < staged_.size()) {
-                checked_ += FollowRows(staged_.data() + checked_, staged_.size() - checked_);
-                break;
-            }
-            // libcups asks a compressed stream for a code or a run at a
-            // time: read ahead in large pieces instead of a call for each.
-            if (compressed_ && bytes < kStageBytes / 4) {
-                if (!Stage())
-                    return 0;
-                break;
-            }
-            // Nothing read ahead: the rows go straight into libcups's buffer.
-            std::size_t wanted = bytes;
-            if (!compressed_)
-                wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, bytesLeft_));
-            const ssize_t n = ReadSome(descriptor_, buffer, wanted);
-            if (n <= 0)
-                return n;
-            const std::size_t count = static_cast<std::size_t>(n);
-            const std::size_t rows = FollowRows(buffer, count);
-            if (rows < count) {
-                // The next page's header came with the rows: keep it back.
-                staged_.assign(buffer + rows, buffer + count);
-                next_ = checked_ = 0;
-            }
-            if (rows > 0)
-                return static_cast<ssize_t>(rows);
-            break;
-        }
-        case State::kPassThrough:
-            if (checked_ < staged_.size()) {
-                checked_ = staged_.size();
-                break;
-            }
-            return ReadSome(descriptor_, buffer, bytes);
-        }
-    }
-}
-
 bool RasterStreamGuard::Stage()
 {
+    // Bytes taken are dropped first.
+    staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(checked_));
+    checked_ = 0;
     const std::size_t old = staged_.size();
     staged_.resize(old + kStageBytes);
     const ssize_t n = ReadSome(descriptor_, staged_.data() + old, kStageBytes);
@@ -149,138 +138,122 @@ bool RasterStreamGuard::Stage()
     return n > 0;
 }
 
-bool RasterStreamGuard::StageUnchecked(std::size_t bytes)
+bool RasterStreamGuard::StageUnread(std::size_t bytes)
 {
     while (staged_.size() - checked_ < bytes) {
-        if (!Stage()) {
-            // A stream cut inside its framing: libcups finds the end itself.
-            state_ = State::kPassThrough;
+        if (!Stage())
             return false;
-        }
     }
     return true;
 }
 
-void RasterStreamGuard::CheckSync()
+bool RasterStreamGuard::Open()
 {
+    if (state_ != State::kSync)
+        return state_ != State::kFailed;
+    state_ = State::kFailed;
+    if (!StageUnread(4))
+        return false;
     const std::uint8_t* sync = staged_.data() + checked_;
-    checked_ += 4;
-    bigEndian_ = sync[0] == 'R';
-    const std::uint8_t version = bigEndian_ ? sync[3] : sync[0];
-    const bool cups = bigEndian_ ? std::memcmp(sync, "RaS", 3) == 0 : std::memcmp(sync + 1, "SaR", 3) == 0;
-    if (cups && (version == 't' || version == '3')) {
-        headerBytes_ = version == 't' ? kVersion1HeaderBytes : kHeaderBytes;
-        state_ = State::kHeader;
-    } else if (cups && version == '2') {
-        compressed_ = true;
-        headerBytes_ = kHeaderBytes;
-        state_ = State::kHeader;
-    } else if (std::memcmp(sync, "UNIR", 4) == 0 || std::memcmp(sync, "RINU", 4) == 0) {
+    if (std::memcmp(sync, "UNIR", 4) == 0 || std::memcmp(sync, "RINU", 4) == 0) {
+        if (!StageUnread(4 + kAppleFileHeaderBytes))
+            return false;
         apple_ = true;
         compressed_ = true;
         bigEndian_ = true;
         headerBytes_ = kAppleHeaderBytes;
-        state_ = State::kFileHeader;
-    } else {
-        // Not a raster libcups reads: it refuses the stream itself.
-        state_ = State::kPassThrough;
+        Consume(4 + kAppleFileHeaderBytes);
+        state_ = State::kHeader;
+        return true;
     }
+    bigEndian_ = sync[0] == 'R';
+    const std::uint8_t version = bigEndian_ ? sync[3] : sync[0];
+    if (!(bigEndian_ ? std::memcmp(sync, "RaS", 3) == 0 : std::memcmp(sync + 1, "SaR", 3) == 0))
+        return false;
+    if (version == 't')
+        headerBytes_ = kVersion1HeaderBytes;
+    else if (version == '2' || version == '3')
+        headerBytes_ = kHeaderBytes;
+    else
+        return false;
+    compressed_ = version == '2';
+    Consume(4);
+    state_ = State::kHeader;
+    return true;
 }
 
-void RasterStreamGuard::CheckHeader()
+bool RasterStreamGuard::ReadHeader(cups_page_header2_t& header)
 {
-    const std::uint8_t* bytes = staged_.data() + checked_;
-    cups_page_header2_t header{};
-    if (apple_) {
-        const std::uint32_t bitsPerPixel = bytes[0];
-        header.cupsBitsPerPixel = bitsPerPixel;
-        header.cupsBitsPerColor = bitsPerPixel % 8 == 0 && bitsPerPixel <= 64 ? 8 : bitsPerPixel;
-        header.cupsWidth = Read32(bytes + 12, true);
-        header.cupsHeight = Read32(bytes + 16, true);
-        const std::uint64_t rowBytes = (std::uint64_t{header.cupsWidth} * bitsPerPixel + 7) / 8;
-        header.cupsBytesPerLine =
-            static_cast<unsigned>(std::min<std::uint64_t>(rowBytes, std::numeric_limits<unsigned>::max()));
-    } else {
-        Take(header.cupsWidth, bytes, offsetof(cups_page_header2_t, cupsWidth), bigEndian_);
-        Take(header.cupsHeight, bytes, offsetof(cups_page_header2_t, cupsHeight), bigEndian_);
-        Take(header.cupsBitsPerColor, bytes, offsetof(cups_page_header2_t, cupsBitsPerColor), bigEndian_);
-        Take(header.cupsBitsPerPixel, bytes, offsetof(cups_page_header2_t, cupsBitsPerPixel), bigEndian_);
-        Take(header.cupsBytesPerLine, bytes, offsetof(cups_page_header2_t, cupsBytesPerLine), bigEndian_);
-        Take(header.cupsColorOrder, bytes, offsetof(cups_page_header2_t, cupsColorOrder), bigEndian_);
-    }
-    ++page_;
-    fault_ = RasterHeaderFault(header, page_);
-    if (!fault_.empty()) {
+    if (state_ != State::kHeader)
+        return false;
+    if (!StageUnread(headerBytes_)) {
+        if (staged_.size() > checked_) {
+            // The stream ends inside a page header: a cut, not the end.
+            fault_ = "raster stream ends inside the header of page " + std::to_string(page_ + 1);
+        }
         state_ = State::kFailed;
-        return;
+        return false;
     }
-    checked_ += headerBytes_;
+    if (!TakeHeader(header)) {
+        state_ = State::kFailed;
+        return false;
+    }
+    Consume(headerBytes_);
     rowBytes_ = header.cupsBytesPerLine;
     const bool chunked = Raw(header.cupsColorOrder) == CUPS_ORDER_CHUNKED;
     pixelBytes_ = std::max<std::uint64_t>(1, ((chunked ? header.cupsBitsPerPixel : header.cupsBitsPerColor) + 7) / 8);
     rowsLeft_ = header.cupsHeight;
     bytesLeft_ = rowBytes_ * rowsLeft_;
-    rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
     rowCopiesLeft_ = 0;
     keepFirst_ = 0;
     keepEnd_ = rowBytes_;
     if (compressed_)
         row_.assign(static_cast<std::size_t>(rowBytes_), 0);
     state_ = State::kRows;
+    return true;
 }
 
-// Follows the rows as libcups decodes them: per row a repeat byte (rows =
-// byte + 1), then codes until the row's bytes are complete: 128 ends the
-// row, a code above 128 is followed by 257 - code literal pixels, one below
-// by one pixel repeated code + 1 times; counts are cut at the row's end.
-std::size_t RasterStreamGuard::FollowRows(const std::uint8_t* bytes, std::size_t count)
+bool RasterStreamGuard::TakeHeader(cups_page_header2_t& header)
 {
-    if (!compressed_) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytesLeft_));
-        bytesLeft_ -= n;
-        if (bytesLeft_ == 0)
-            state_ = State::kHeader;
-        return n;
-    }
-    std::size_t at = 0;
-    while (at < count && state_ == State::kRows) {
-        if (literalLeft_ != 0 || repeatLeft_ != 0) {
-            std::uint64_t& left = literalLeft_ != 0 ? literalLeft_ : repeatLeft_;
-            const std::uint64_t n = std::min<std::uint64_t>(left, count - at);
-            left -= n;
-            at += static_cast<std::size_t>(n);
-            if (left == 0 && rowBytesLeft_ == 0)
-                EndOfRow();
-            continue;
-        }
-        const std::uint8_t code = bytes[at++];
-        if (rowRepeat_ == 0) {
-            rowRepeat_ = std::uint64_t{code} + 1;
-            rowBytesLeft_ = rowBytes_;
-        } else if (code == 128) {
-            EndOfRow();
-        } else if (code > 128) {
-            literalLeft_ = std::min<std::uint64_t>((257 - std::uint64_t{code}) * pixelBytes_, rowBytesLeft_);
-            rowBytesLeft_ -= literalLeft_;
-        } else {
-            const std::uint64_t n = std::min<std::uint64_t>((std::uint64_t{code} + 1) * pixelBytes_, rowBytesLeft_);
-            if (n < pixelBytes_) {
-                EndOfRow();
-            } else {
-                rowBytesLeft_ -= n;
-                repeatLeft_ = pixelBytes_;
+    const std::uint8_t* bytes = staged_.data() + checked_;
+    header = cups_page_header2_t{};
+    ++page_;
+    if (apple_) {
+        TakeAppleHeader(bytes, header);
+        // Checked as its sizes read: the bits of a colour a whole byte's
+        // when the pixel is whole bytes.
+        cups_page_header2_t sizes{};
+        sizes.cupsWidth = header.cupsWidth;
+        sizes.cupsHeight = header.cupsHeight;
+        sizes.cupsBitsPerPixel = header.cupsBitsPerPixel;
+        sizes.cupsBitsPerColor =
+            header.cupsBitsPerPixel % 8 == 0 && header.cupsBitsPerPixel <= 64 ? 8 : header.cupsBitsPerPixel;
+        const std::uint64_t rowBytes = (std::uint64_t{header.cupsWidth} * header.cupsBitsPerPixel + 7) / 8;
+        sizes.cupsBytesPerLine =
+            static_cast<unsigned>(std::min<std::uint64_t>(rowBytes, std::numeric_limits<unsigned>::max()));
+        fault_ = RasterHeaderFault(sizes, page_);
+    } else {
+        std::memcpy(&header, bytes, headerBytes_);
+        if (IsSwapped()) {
+            auto* words = reinterpret_cast<std::uint8_t*>(&header);
+            for (std::size_t at = kFirstWord; at + 4 <= std::min(headerBytes_, kEndOfWords); at += 4) {
+                std::swap(words[at], words[at + 3]);
+                std::swap(words[at + 1], words[at + 2]);
             }
         }
+        fault_ = RasterHeaderFault(header, page_);
+        if (header.cupsNumColors == 0)
+            header.cupsNumColors = ReaderColours(Raw(header.cupsColorSpace), header.cupsBitsPerPixel);
     }
-    return at;
-}
-
-void RasterStreamGuard::EndOfRow()
-{
-    rowsLeft_ -= std::min(rowsLeft_, rowRepeat_);
-    rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
-    if (rowsLeft_ == 0)
-        state_ = State::kHeader;
+    if (!fault_.empty())
+        return false;
+    // What libcups's reader refuses of a header that passed.
+    const bool chunked = Raw(header.cupsColorOrder) == CUPS_ORDER_CHUNKED;
+    const std::uint32_t pixelBytes = ((chunked ? header.cupsBitsPerPixel : header.cupsBitsPerColor) + 7) / 8;
+    return header.cupsNumColors != 0 && header.cupsHeight != 0 && header.cupsBitsPerColor != 0 &&
+        header.cupsBitsPerColor <= 16 && header.cupsBitsPerPixel != 0 && header.cupsBitsPerPixel <= 240 &&
+        header.cupsBytesPerLine != 0 && header.cupsBytesPerLine <= 0x7FFFFFFF &&
+        header.cupsBytesPerLine % pixelBytes == 0;
 }
 
 bool RasterStreamGuard::IsSwapped() const
@@ -292,17 +265,14 @@ bool RasterStreamGuard::NextByte()
 {
     if (checked_ < staged_.size())
         return true;
-    if (next_ == staged_.size()) {
-        staged_.clear();
-        next_ = checked_ = 0;
-    }
+    staged_.clear();
+    checked_ = 0;
     return Stage();
 }
 
 void RasterStreamGuard::Consume(std::size_t count)
 {
     checked_ += count;
-    next_ = checked_;
 }
 
 void RasterStreamGuard::KeepBytes(std::uint64_t first, std::uint64_t end)

@@ -1,13 +1,13 @@
-// Stands between a raster stream's descriptor and libcups: follows the
-// stream's framing (sync word, page headers, the rows of each page) and
-// hands libcups a page header only after it has passed the page's header
-// check. libcups sizes a row buffer from a header as soon as it has read it,
-// before the page can refuse the header; a header that fails the check ends
-// the stream here instead, and its fault is kept for the page to raise.
+// Reads a CUPS raster stream from its descriptor: the sync word, each page
+// header (as libcups's reader gives it, checked before anything is sized
+// from it) and the rows of each page. A header that fails the check ends
+// the stream, and its fault is kept for the page to raise.
 #ifndef FRONTEND_RASTERSTREAMGUARD_H
 #define FRONTEND_RASTERSTREAMGUARD_H
 
 #include <raster/UninitializedBytes.h>
+
+#include <cups/raster.h>
 
 #include <sys/types.h>
 
@@ -21,8 +21,17 @@ class RasterStreamGuard {
 public:
     explicit RasterStreamGuard(int descriptor) : descriptor_(descriptor) {}
 
-    // The read callback of cupsRasterOpenIO; context is the guard.
-    static ssize_t Read(void* context, unsigned char* buffer, std::size_t bytes);
+    // Reads the sync word: false when the stream is shorter or is not a
+    // raster stream libcups reads (CUPS raster version 1, 2 or 3 in either
+    // byte order, or the other vendor layout, whose file header must follow).
+    bool Open();
+    // Reads the next page header, where the rows of the page before ended,
+    // into `header`, as libcups's reader gives it: the fields in this
+    // machine's byte order, a version 1 header's later fields 0, and a
+    // cupsNumColors of 0 taken from the colour space. False at the end of
+    // the stream, and when the header fails the check (GetFault says why)
+    // or is one libcups refuses (no colours, or rows of no whole pixels).
+    bool ReadHeader(cups_page_header2_t& header);
 
     // Why the stream was ended before a page header; empty when it was not.
     const std::string& GetFault() const { return fault_; }
@@ -31,7 +40,7 @@ public:
 
     // Reads the next rows of the current page into `out` (rows of the
     // page's bytes per line, `stride` bytes apart; 0: one after the other)
-    // as libcups reads them:
+    // as libcups's reader gives them:
     // compressed rows decoded, where a code of 128 fills the rest of a row
     // with `clearByte`; the bytes of 16-bit samples swapped when `swap` (a
     // stream in the other byte order). Answers the rows read: fewer when
@@ -55,24 +64,19 @@ public:
     void ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride = 0) const;
 
 private:
-    enum class State { kSync, kFileHeader, kHeader, kRows, kPassThrough, kFailed };
+    enum class State { kSync, kHeader, kRows, kFailed };
 
-    ssize_t Deliver(unsigned char* buffer, std::size_t bytes);
     // Reads more of the stream behind the staged bytes; false at its end.
     bool Stage();
-    // Makes sure `bytes` unchecked bytes are staged; false when the stream
-    // ends first (they are then handed on unchecked: libcups fails on them).
-    bool StageUnchecked(std::size_t bytes);
-    void CheckSync();
-    void CheckHeader();
-    // Follows the rows of the current page over `bytes` bytes; answers how
-    // many of them belong to the page.
-    std::size_t FollowRows(const std::uint8_t* bytes, std::size_t count);
-    void EndOfRow();
+    // Makes sure `bytes` unread bytes are staged; false when the stream
+    // ends first.
+    bool StageUnread(std::size_t bytes);
+    // Takes the header at the staged bytes: false when it is refused.
+    bool TakeHeader(cups_page_header2_t& header);
     // Makes sure a byte of the page is staged and unfollowed; false at the
     // end of the stream.
     bool NextByte();
-    // Takes staged page bytes as read here, not handed to libcups.
+    // Takes staged bytes as read.
     void Consume(std::size_t count);
     // Reads the codes of one row behind its repeat byte into the kept bytes
     // of `row` (or only follows them when `row` is null); false when the
@@ -82,17 +86,16 @@ private:
     int descriptor_;
     State state_ = State::kSync;
     std::string fault_;
-    // Bytes read ahead of libcups: [next_, checked_) may be handed on,
-    // [checked_, staged_.size()) are not yet followed. Only bytes read from
-    // the stream are kept: the room a read is given is not zero-filled.
+    // Bytes read ahead: [checked_, staged_.size()) are not yet taken. Only
+    // bytes read from the stream are kept: the room a read is given is not
+    // zero-filled.
     UninitializedBytes staged_;
-    std::size_t next_ = 0;
     std::size_t checked_ = 0;
 
     // The stream's framing.
     bool bigEndian_ = true;
     bool compressed_ = false;
-    bool apple_ = false;
+    bool apple_ = false;  // the other vendor layout libcups reads
     std::size_t headerBytes_ = 0;
     std::int32_t page_ = 0;
 
@@ -100,13 +103,9 @@ private:
     std::uint64_t rowBytes_ = 0;
     std::uint64_t pixelBytes_ = 1;
     std::uint64_t rowsLeft_ = 0;
-    std::uint64_t bytesLeft_ = 0;     // uncompressed: bytes of the page not yet followed
-    std::uint64_t rowRepeat_ = 0;     // compressed: rows of the row being followed; 0 before its repeat byte
-    std::uint64_t rowBytesLeft_ = 0;  // compressed: bytes of the decoded row still to come
-    std::uint64_t literalLeft_ = 0;   // compressed: literal bytes still to come
-    std::uint64_t repeatLeft_ = 0;    // compressed: bytes of the repeated pixel still to come
+    std::uint64_t bytesLeft_ = 0;  // uncompressed: bytes of the page not yet read
 
-    // Rows decoded here instead of by libcups (compressed pages).
+    // Compressed pages.
     std::vector<std::uint8_t> row_;    // the decoded row of the current repeat
     std::uint64_t rowCopiesLeft_ = 0;  // copies of row_ still to hand out
     std::uint64_t keepFirst_ = 0;      // the bytes of each decoded row that are written

@@ -1,7 +1,7 @@
 // The raster page reads its stream through a guard that follows the
-// stream's framing and hands libcups no page header it has not checked:
+// stream's framing and sizes nothing from a page header it has not checked:
 // every layout libcups writes reads back row for row, pages left unread are
-// skipped, and a header whose sizes would make libcups reserve gigabytes is
+// skipped, and a header whose sizes would make a reader reserve gigabytes is
 // refused by name, also behind a compressed page.
 #include <raster/ARasterPage.h>
 #include <raster/WhiteChannel.h>
@@ -159,9 +159,9 @@ TEST(RasterStream, VersionOneStreamReadsBack)
     EXPECT_FALSE(page.ReadNextPage());
 }
 
-// libcups would reserve a row buffer of cupsBytesPerLine bytes (here about
-// 2.7 GB) as soon as it had read such a header.
-TEST(RasterStream, HugeRowsAreRefusedBeforeLibcupsReadsTheHeader)
+// libcups's reader would reserve a row buffer of cupsBytesPerLine bytes (here
+// about 2.7 GB) as soon as it had read such a header.
+TEST(RasterStream, HugeRowsAreRefusedBeforeAnythingIsSized)
 {
     cups_page_header2_t huge = Header(16, 4, CUPS_CSPACE_RGB, 8, 3);
     huge.cupsBytesPerLine = 0xA0000000U;

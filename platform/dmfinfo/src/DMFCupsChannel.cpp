@@ -1,14 +1,17 @@
 #include <dmfinfo/DMFCupsChannel.h>
 
-#include <cerrno>
-#include <csignal>
-#include <ctime>
-#include <mutex>
+#include "DMFChannelIO.h"
+#include "DMFSideChannelMessage.h"
 
-#include <fcntl.h>
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
 #include <poll.h>
-#include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,40 +22,17 @@ std::mutex& SideChannelLock() {
   return lock;
 }
 
-// libcups writes a side-channel request with write(), which raises SIGPIPE
-// when the backend is gone (it died, or CUPS ended it): while one holds,
-// SIGPIPE is blocked for the calling thread, and one that came meanwhile is
-// taken back before the mask is restored (unless one was already pending),
-// so a gone backend is a failed request, never the end of the process.
-class SigpipeHold {
- public:
-  SigpipeHold() {
-    sigemptyset(&pipeOnly_);
-    sigaddset(&pipeOnly_, SIGPIPE);
-    wasPending_ = Pending();
-    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &old_);
-  }
-  ~SigpipeHold() {
-    if (!wasPending_ && Pending()) {
-      const timespec none{0, 0};
-      while (sigtimedwait(&pipeOnly_, nullptr, &none) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeHold(const SigpipeHold&) = delete;
-  SigpipeHold& operator=(const SigpipeHold&) = delete;
-
- private:
-  static bool Pending() {
-    sigset_t pending;
-    sigpending(&pending);
-    return sigismember(&pending, SIGPIPE) == 1;
-  }
-  sigset_t pipeOnly_;
-  sigset_t old_;
-  bool wasPending_;
-};
+// Waits at most `timeout` seconds (below 0: no limit) for `events` on
+// `fd`: false on a time-out or a failure.
+bool WaitFor(int fd, short events, double timeout) {
+  const int ms = timeout < 0 ? -1 : static_cast<int>(std::min(timeout * 1000.0, 2147483647.0));
+  pollfd wait{fd, events, 0};
+  int ready;
+  do {
+    ready = ::poll(&wait, 1, ms);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
 
 bool IsPipeOrSocket(int fd, bool socketOnly) {
   struct stat info {};
@@ -78,30 +58,50 @@ constexpr StateRule kStateRules[] = {
 
 bool DMFCupsChannelsPresent() { return IsPipeOrSocket(kBackChannelFd, false) && IsPipeOrSocket(CUPS_SC_FD, true); }
 
+cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char* data, int* length, double timeout) {
+  // The request: a backend that is gone fails it (MSG_NOSIGNAL: no SIGPIPE).
+  const auto request = DMFSideChannelRequestBytes(command);
+  if (!WaitFor(fd, POLLOUT, timeout)) return CUPS_SC_STATUS_TIMEOUT;
+  ssize_t sent;
+  do {
+    sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  } while (sent < 0 && (errno == EINTR || errno == EAGAIN));
+  if (sent != static_cast<ssize_t>(request.size())) return CUPS_SC_STATUS_TIMEOUT;
+  // The answer: one message, read at once.
+  if (!WaitFor(fd, POLLIN, timeout)) return CUPS_SC_STATUS_TIMEOUT;
+  std::vector<unsigned char> answer(kSideChannelMessageBytes);
+  ssize_t got;
+  do {
+    got = ::recv(fd, answer.data(), answer.size(), 0);
+  } while (got < 0 && (errno == EINTR || errno == EAGAIN));
+  // No whole header: nothing was answered.
+  if (got < static_cast<ssize_t>(kSideChannelHeaderBytes)) return CUPS_SC_STATUS_TIMEOUT;
+  int answered = -1;
+  const cups_sc_status_t status =
+      DMFReadSideChannelAnswer(answer.data(), static_cast<std::size_t>(got), answered, data, length);
+  if (answered != -1 && answered != static_cast<int>(command)) return CUPS_SC_STATUS_BAD_MESSAGE;
+  return status;
+}
+
+ssize_t DMFBackChannelReadFrom(int fd, char* buffer, std::size_t capacity, double timeout) {
+  if (!WaitFor(fd, POLLIN, timeout)) return 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return n;
+  return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+}
+
 cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, int* length, double timeout) {
   if (!DMFCupsChannelsPresent()) return CUPS_SC_STATUS_NOT_IMPLEMENTED;
   std::lock_guard<std::mutex> hold(SideChannelLock());
-  const SigpipeHold noSigpipe;
-  return cupsSideChannelDoRequest(command, data, length, timeout);
+  return DMFSideChannelExchange(CUPS_SC_FD, command, data, length, timeout);
 }
 
 ssize_t DMFBackChannelRead(char* buffer, std::size_t capacity, double timeout) {
   if (!DMFCupsChannelsPresent()) return -1;
-  // cupsBackChannelRead reads on after its time-out, which blocks on a
-  // back channel that is not non-blocking: wait here first.
-  pollfd in{kBackChannelFd, POLLIN, 0};
-  int ready;
-  do {
-    ready = ::poll(&in, 1, static_cast<int>(timeout * 1000.0));
-  } while (ready < 0 && errno == EINTR);
-  if (ready < 0) return -1;
-  if (ready == 0) return 0;
-  errno = 0;
-  ssize_t const n = cupsBackChannelRead(buffer, capacity, timeout);
-  int const error = errno;
-  if (n >= 0) return n;
-  if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ETIMEDOUT) return 0;
-  return -1;
+  return DMFBackChannelReadFrom(kBackChannelFd, buffer, capacity, timeout);
 }
 
 const char* DMFPrinterStateName(unsigned char state) {

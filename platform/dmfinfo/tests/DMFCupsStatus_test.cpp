@@ -173,8 +173,8 @@ TEST(DMFCupsStatus, ABackendWithoutADeviceIDIsAskedAFewTimesOnly) {
   }
 }
 
-// A backend that is gone fails the request; the process lives on (libcups
-// writes the side channel with write(), which raises SIGPIPE).
+// A backend that is gone fails the request; the process lives on (a write
+// to a socket whose peer is gone raises SIGPIPE unless told not to).
 TEST(DMFCupsStatus, ABackendThatIsGoneFailsTheRequestOnly) {
   FakeBackend backend({std::string("MFG:Varnholt;SN:Drell5;")});
   ASSERT_TRUE(backend.Started());

@@ -116,12 +116,9 @@ public:
     // Takes the job's values and the descriptor of its raster stream; the
     // page number becomes 0 and a stream opened before is closed.
     void Init(const ARasterPageSetup& setup, int inputDescriptor);
-    // Opens the stream when none is open; true when one is open afterwards.
-    // libcups reads it through a guard that hands on no page header before
-    // the header has been checked.
+    // Opens the stream when none is open (reads its sync word); true when
+    // one is open afterwards.
     bool OpenRaster();
-    // The open stream; raises AQVNotReadyException when none is.
-    cups_raster_t* GetCUPSRaster() const;
 
     // Reads the next page header, after the rows of the current page that
     // were not read: false at the end of the stream or when the header does
@@ -180,6 +177,8 @@ public:
 
 private:
     void ComputeGeometry();
+    // The open stream; raises AQVNotReadyException when none is.
+    RasterStreamGuard& GetStream() const;
 
     ARasterPageSetup setup_;
     void CloseRaster();
@@ -198,7 +197,6 @@ private:
 
     int input_ = -1;
     std::unique_ptr<RasterStreamGuard> guard_;
-    cups_raster_t* raster_ = nullptr;
     cups_page_header2_t header_{};
     std::int32_t pageNumber_ = 0;
     IRasterFormat* deviceFormat_ = nullptr;

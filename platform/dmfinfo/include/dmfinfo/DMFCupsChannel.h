@@ -16,12 +16,15 @@
 // filter or backend started by CUPS has them.
 bool DMFCupsChannelsPresent();
 
-// cupsSideChannelDoRequest under the process's side-channel lock;
-// CUPS_SC_STATUS_NOT_IMPLEMENTED without the CUPS descriptors.
+// A side-channel request to the backend (command, answer and statuses as
+// cupsSideChannelDoRequest has them) under the process's side-channel
+// lock; CUPS_SC_STATUS_NOT_IMPLEMENTED without the CUPS descriptors. A
+// backend that is gone fails the request; SIGPIPE is not raised.
 cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, int* length, double timeout);
 
-// cupsBackChannelRead: bytes read, 0 when nothing came within the time-out
-// or the back channel ended, -1 on failure or without the CUPS descriptors.
+// Reads the back channel: bytes read, 0 when nothing came within the
+// time-out or the back channel ended, -1 on failure or without the CUPS
+// descriptors.
 ssize_t DMFBackChannelRead(char* buffer, std::size_t capacity, double timeout);
 
 // The printer-state name of a CUPS_SC_CMD_GET_STATE answer.
