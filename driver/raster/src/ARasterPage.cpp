@@ -136,6 +136,12 @@ bool ARasterPage::OpenRaster()
 
 void ARasterPage::CloseRaster()
 {
+    // A band read ahead is dropped: its stream goes.
+    try {
+        reader_.Wait();
+    } catch (...) {
+    }
+    aheadRows_ = 0;
     guard_.reset();
 }
 
@@ -148,6 +154,7 @@ RasterStreamGuard& ARasterPage::GetStream() const
 
 bool ARasterPage::ReadNextPage()
 {
+    DropReadAhead();
     // The next header follows the last row of the page.
     if (remainingLines_ != 0 && !cut_)
         Skip(remainingLines_);
@@ -216,8 +223,9 @@ void ARasterPage::OpenDump()
 
 void ARasterPage::CloseDump()
 {
-    if (dump_ >= 0)
-        ::close(dump_);
+    if (dump_ < 0)
+        return;
+    ::close(dump_);
     dump_ = -1;
 }
 
@@ -340,7 +348,8 @@ bool ARasterPage::UsesDefaultDiameters() const
     return std::strncmp(header_.cupsString[3], "defaultDiameters", sizeof header_.cupsString[3]) == 0;
 }
 
-std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride)
+std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride,
+                                    std::uint64_t* decoded)
 {
     GetStream();
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
@@ -354,6 +363,8 @@ std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::
     // decoded are, so that a row holds the same bytes whatever the buffer
     // held before.
     guard_->ClearUnkeptBytes(out, got, stride);
+    if (decoded != nullptr)
+        *decoded = got;
     return got == rows ? got * rowBytes : 0;
 }
 
@@ -391,6 +402,16 @@ std::uint64_t ARasterPage::SkipBands(std::uint64_t rows, std::uint64_t maxRows)
         return 0;
     const std::uint64_t band = std::max<std::uint64_t>(1, std::min(maxRows, kMaxBandBytes / BandRowBytes()));
     const std::uint64_t before = remainingLines_;
+    // A band read ahead is the first of the bands dropped.
+    if (reader_.Posted()) {
+        if (rows < remainingLines_ && rows < aheadRows_)
+            return 0;
+        const std::uint64_t ahead = aheadRows_;
+        DropReadAhead();
+        rows = rows >= before ? remainingLines_ : rows - ahead;
+        if (cut_)
+            return before - remainingLines_;
+    }
     Skip(rows >= remainingLines_ ? remainingLines_ : rows / band * band);
     return before - remainingLines_;
 }
@@ -448,62 +469,43 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const bool widens = addsWhite_ && !pending;
     const bool widensInPlace = widens && dump_ < 0 && rowBytes == width * 3;
     const std::uint64_t stride = widensInPlace ? width * 4 : rowBytes;
-    std::uint8_t* read = nullptr;
-    // One row more than the band uses: the band's storage contract.
-    if (widensInPlace) {
-        if (whiteBuffer_.size() < (rows + 1) * stride)
-            whiteBuffer_.resize((rows + 1) * stride);
-        read = whiteBuffer_.data() + stride - rowBytes;
-    } else {
-        if (buffer_.size() < (rows + 1) * rowBytes)
-            buffer_.resize((rows + 1) * rowBytes);
-        if (widens && whiteBuffer_.size() < (rows + 1) * width * 4)
-            whiteBuffer_.resize((rows + 1) * width * 4);
-        read = buffer_.data();
-    }
-    const std::uint64_t got = ReadRows(read, rows, stride);
-    if (!widensInPlace)
-        Dump(buffer_.data(), got);
-    const std::uint64_t rowsRead = got / rowBytes;
-    remainingLines_ -= rowsRead;
-    const std::uint32_t bpc = header_.cupsBitsPerColor;
-    // Only the used columns were decoded; the rest stays unwritten.
-    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
     // The rows of an 8-bit RGB page whose used columns are white, once their
     // colours are final: the band carries them as its white information, so
     // that no later step looks at those rows again.
     const bool marksWhite = layoutCode_ == kDataFormatRGB24 || addsWhite_;
-    if (marksWhite && whiteRows_.size() < rows + 1)
-        whiteRows_.resize(rows + 1);
-    const std::uint64_t used = columns[1] - columns[0];
-    auto const add = defersWhite_     ? AddDeferredWhiteChannel
-        : setup_.whiteChannelHasBlack ? AddWhiteChannel
-                                      : AddWhiteChannelWithoutBlack;
-    // Each row is converted, looked at and given its W channel on its own:
-    // the rows are shared among the workers.
-    if (convertsColors_ || marksWhite)
-        workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
-            std::uint8_t* const rgb = read + first * stride;
-            if (convertsColors_)
-                profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
-            if (!marksWhite)
-                return;
-            for (std::uint64_t row = first; row < end; ++row) {
-                std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
-                const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
-                whiteRows_[row] = white ? 0xFF : 0;
-                if (!widens)
-                    continue;
-                std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
-                if (white)
-                    std::memset(rgbw + columns[0] * 4, 0xFF, used * 4);
-                else
-                    add(pixels, rgbw + columns[0] * 4, used);
-                // Columns that are not used hold 0, as in the page's own rows.
-                std::memset(rgbw, 0, columns[0] * 4);
-                std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
-            }
-        });
+    std::uint8_t* read = nullptr;
+    std::uint64_t got = 0;
+    if (reader_.Posted()) {
+        // The band read ahead, of as many rows as every band.
+        reader_.Wait();
+        if (aheadRows_ != rows)
+            throw trvutils::AQVBadParameterException("ARasterPage::GetBand - the band read ahead has other rows");
+        buffer_.swap(aheadBuffer_);
+        whiteRows_.swap(aheadWhiteRows_);
+        read = buffer_.data();
+        got = aheadBytes_;
+        aheadRows_ = 0;
+    } else {
+        // One row more than the band uses: the band's storage contract.
+        if (widensInPlace) {
+            if (whiteBuffer_.size() < (rows + 1) * stride)
+                whiteBuffer_.resize((rows + 1) * stride);
+            read = whiteBuffer_.data() + stride - rowBytes;
+        } else {
+            if (buffer_.size() < (rows + 1) * rowBytes)
+                buffer_.resize((rows + 1) * rowBytes);
+            if (widens && whiteBuffer_.size() < (rows + 1) * width * 4)
+                whiteBuffer_.resize((rows + 1) * width * 4);
+            read = buffer_.data();
+        }
+        if (marksWhite && whiteRows_.size() < rows + 1)
+            whiteRows_.resize(rows + 1);
+        got = ReadBand(read, whiteRows_.data(), rows, stride, marksWhite);
+    }
+    const std::uint64_t rowsRead = got / rowBytes;
+    remainingLines_ -= rowsRead;
+    const std::uint32_t bpc = header_.cupsBitsPerColor;
+    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
     if (widens) {
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
@@ -525,10 +527,84 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
     if (rows != 0 && rowsRead < rows)
         cut_ = true;
+    // The next band is read while this one is worked: into the other
+    // buffer, rows left as read.
+    if (setup_.readsAhead && more && !widens && dump_ < 0) {
+        const std::uint64_t next = std::min({remainingLines_, maxRows, fitting});
+        if (aheadBuffer_.size() < (next + 1) * rowBytes)
+            aheadBuffer_.resize((next + 1) * rowBytes);
+        if (marksWhite && aheadWhiteRows_.size() < next + 1)
+            aheadWhiteRows_.resize(next + 1);
+        aheadRows_ = next;
+        aheadBytes_ = 0;
+        aheadDecoded_ = 0;
+        reader_.Post([this, next, rowBytes, marksWhite] {
+            aheadBytes_ =
+                ReadBand(aheadBuffer_.data(), aheadWhiteRows_.data(), next, rowBytes, marksWhite, &aheadDecoded_);
+        });
+    }
     if (before == header_.cupsHeight)
         band.SetPosition(more ? ARasterBand::kFirstBand : ARasterBand::kOnlyBand);
     else
         band.SetPosition(more ? ARasterBand::kMiddleBand : ARasterBand::kLastBand);
     band.SetProgress(
         static_cast<float>(static_cast<double>(header_.cupsHeight - remainingLines_) / header_.cupsHeight * 100));
+}
+
+std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows,
+                                    std::uint64_t stride, bool marksWhite, std::uint64_t* decoded)
+{
+    const std::uint64_t rowBytes = header_.cupsBytesPerLine;
+    const std::uint64_t width = header_.cupsWidth;
+    const bool widens = addsWhite_ && !setup_.leavesWhitePending;
+    const bool widensInPlace = widens && stride != rowBytes;
+    const std::uint64_t got = ReadRows(read, rows, stride, decoded);
+    if (dump_ >= 0 && !widensInPlace)
+        Dump(read, got);
+    const std::uint64_t rowsRead = got / rowBytes;
+    // Only the used columns were decoded; the rest stays unwritten.
+    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
+    const std::uint64_t used = columns[1] - columns[0];
+    auto const add = defersWhite_     ? AddDeferredWhiteChannel
+        : setup_.whiteChannelHasBlack ? AddWhiteChannel
+                                      : AddWhiteChannelWithoutBlack;
+    // Each row is converted, looked at and given its W channel on its own:
+    // the rows are shared among the workers.
+    if (convertsColors_ || marksWhite)
+        workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
+            std::uint8_t* const rgb = read + first * stride;
+            if (convertsColors_)
+                profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
+            if (!marksWhite)
+                return;
+            for (std::uint64_t row = first; row < end; ++row) {
+                std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
+                const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
+                whiteRows[row] = white ? 0xFF : 0;
+                if (!widens)
+                    continue;
+                std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
+                if (white)
+                    std::memset(rgbw + columns[0] * 4, 0xFF, used * 4);
+                else
+                    add(pixels, rgbw + columns[0] * 4, used);
+                // Columns that are not used hold 0, as in the page's own rows.
+                std::memset(rgbw, 0, columns[0] * 4);
+                std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
+            }
+        });
+    return got;
+}
+
+void ARasterPage::DropReadAhead()
+{
+    if (!reader_.Posted())
+        return;
+    const std::uint64_t asked = aheadRows_;
+    aheadRows_ = 0;
+    reader_.Wait();
+    // Rows of a band cut short count too, as a skip counts them.
+    remainingLines_ -= aheadDecoded_;
+    if (aheadDecoded_ < asked)
+        cut_ = true;
 }

@@ -8,6 +8,7 @@
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
 #include <raster/PendingWhiteChannel.h>
+#include <raster/TaskThread.h>
 #include <raster/UninitializedBytes.h>
 
 #include <cups/raster.h>
@@ -97,6 +98,12 @@ struct ARasterPageSetup {
     // as many as the processors allow, at most RowWorkers::kMaxThreads. The
     // rows are the same for any number.
     unsigned rowThreads = 0;
+    // The page's next band is read, converted and looked at for white rows
+    // on a thread of its own while the band handed out is worked, for a
+    // reader that asks every band of the same number of rows (a band of
+    // rows left as read: neither widened here nor dumped). It takes one
+    // more band of rows in memory.
+    bool readsAhead = false;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -177,13 +184,23 @@ public:
 
 private:
     void ComputeGeometry();
+    // Reads `rows` rows of `stride` bytes into `read`, converts their
+    // colours and marks the white ones in `whiteRows` (marksWhite) on the
+    // row workers; answers the bytes read, as ReadRows.
+    std::uint64_t ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows, std::uint64_t stride,
+                           bool marksWhite, std::uint64_t* decoded = nullptr);
+    // Waits for the band read ahead, when there is one, and counts its rows
+    // as dropped: before the stream is used for anything but the next band.
+    void DropReadAhead();
     // The open stream; raises AQVNotReadyException when none is.
     RasterStreamGuard& GetStream() const;
 
     ARasterPageSetup setup_;
     void CloseRaster();
-    // Reads rows to `out`, `stride` bytes apart; answers the bytes read.
-    std::uint64_t ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride);
+    // Reads rows to `out`, `stride` bytes apart; answers the bytes read (0
+    // when the stream ends first) and gives the rows decoded to `decoded`.
+    std::uint64_t ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride,
+                           std::uint64_t* decoded = nullptr);
     // Drops rows; a stream that ends first cuts the page.
     void Skip(std::uint64_t rows);
     // The bytes of a row of the bands handed out.
@@ -228,6 +245,18 @@ private:
     UninitializedBytes whiteRows_;
     // Made at Init, kept for the job's pages.
     std::unique_ptr<RowWorkers> workers_;
+    // The next band read ahead (readsAhead) into aheadBuffer_, with its
+    // white information in aheadWhiteRows_: aheadRows_ rows asked,
+    // aheadBytes_ bytes read of aheadDecoded_ rows decoded (set by the
+    // reading thread, read after Wait).
+    UninitializedBytes aheadBuffer_;
+    UninitializedBytes aheadWhiteRows_;
+    std::uint64_t aheadRows_ = 0;
+    std::uint64_t aheadBytes_ = 0;
+    std::uint64_t aheadDecoded_ = 0;
+    // Declared last: destroyed first, so that a read under way ends before
+    // what it uses goes.
+    TaskThread reader_;
 };
 
 #endif
