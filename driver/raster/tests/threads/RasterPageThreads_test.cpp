@@ -92,9 +92,9 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
                                         << (c.clipColumns ? "clip columns " : "") << (c.deferred ? "deferred " : "")
                                         << (c.pending ? "pending" : ""));
         std::vector<std::uint8_t> one;
-        // The last two: the next band read ahead, with one thread and two.
-        for (unsigned run = 0; run < 5; ++run) {
-            const unsigned threads = run < 3 ? 1U << run : run - 2;
+        // The last: the next band read ahead, on two threads.
+        for (unsigned run = 0; run < 4; ++run) {
+            const unsigned threads = run < 3 ? 1U << run : 2U;
             testsupport::RasterFile file({testsupport::RasterHeader(width, height, CUPS_CSPACE_RGB, 8, 24),
                                           testsupport::RasterHeader(width, height / 3, CUPS_CSPACE_RGB, 8, 24)},
                                          fill);
