@@ -144,51 +144,7 @@ inline __m128i PixelPattern(std::uint32_t key)
     return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
-// Four new pixels from their bytes (the third byte's lowest bit cleared):
-// each byte is its own component shifted right by one, under the lowest bit
-// of the byte before it: c0 >> 1, c0 << 7 | c1 >> 1, c1 << 7 | c2 >> 1. The
-// byte before a c0 is the previous pixel's c2, whose lowest bit is already
-// cleared. Twelve bytes, in the order they are written.
-inline __m128i NewPixels(__m128i r)
-{
-    const __m128i kLow7 = _mm_set1_epi8(0x7F);
-    const __m128i shifted = _mm_and_si128(_mm_srli_epi16(r, 1), kLow7);
-    const __m128i carried = _mm_andnot_si128(kLow7, _mm_slli_epi16(_mm_slli_si128(r, 1), 7));
-    return _mm_or_si128(shifted, carried);
-}
-
-// The four deltas of two bytes each, in the order they are written, from
-// the biased differences of PutFourPixels (valid for the pixels that fit).
-inline __m128i Deltas(__m128i dLo, __m128i dHi, __m128i kBiasLo, __m128i kBiasHi)
-{
-    // Each lane's field of the delta, one place too far left so that the
-    // third component's difference (even) keeps its lowest bit: for a lane
-    // that fits, biased difference xor bias is the difference mod 32 (mod
-    // 64 for the third); the first goes to bit 11, the second to bit 6.
-    const __m128i kMaskLo = _mm_setr_epi16(31, 31, 62, 31, 31, 62, 31, 31);
-    const __m128i kMaskHi = _mm_setr_epi16(62, 31, 31, 62, 0, 0, 0, 0);
-    const __m128i kScaleLo = _mm_setr_epi16(2048, 64, 1, 2048, 64, 1, 2048, 64);
-    const __m128i kScaleHi = _mm_setr_epi16(1, 2048, 64, 1, 0, 0, 0, 0);
-    const __m128i tLo = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dLo, kBiasLo), kMaskLo), kScaleLo);
-    const __m128i tHi = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dHi, kBiasHi), kMaskHi), kScaleHi);
-    // Sum the three lanes of each pixel: lanes 0, 3 and 6 of sumLo (the
-    // last reaching into tHi) and lane 1 of sumHi.
-    const __m128i sumLo = _mm_add_epi16(tLo,
-                                        _mm_add_epi16(_mm_or_si128(_mm_srli_si128(tLo, 2), _mm_slli_si128(tHi, 14)),
-                                                      _mm_or_si128(_mm_srli_si128(tLo, 4), _mm_slli_si128(tHi, 12))));
-    const __m128i sumHi = _mm_add_epi16(tHi, _mm_add_epi16(_mm_srli_si128(tHi, 2), _mm_srli_si128(tHi, 4)));
-    // Gather the four sums (lanes 0, 3, 6 and 7 once sumHi's lane 1 is
-    // moved to 7), shift them back, set the delta bit and put each code
-    // high byte first.
-    const __m128i all = _mm_insert_epi16(sumLo, _mm_extract_epi16(sumHi, 1), 7);
-    const __m128i codes = _mm_unpacklo_epi32(
-        _mm_shufflelo_epi16(all, _MM_SHUFFLE(3, 3, 3, 0)),
-        _mm_shuffle_epi32(_mm_shufflehi_epi16(all, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(3, 3, 3, 2)));
-    const __m128i marked = _mm_or_si128(_mm_srli_epi16(codes, 1), _mm_set1_epi16(static_cast<short>(0x8000)));
-    return _mm_or_si128(_mm_slli_epi16(marked, 8), _mm_srli_epi16(marked, 8));
-}
-
-// Pixels i to i + 3, each as a delta when it fits, else as a new pixel.
+// Pixels i to i + 3 as four deltas when all four fit, else one by one.
 // Reads 16 bytes of each row from pixel i on.
 inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* seed, std::size_t i)
 {
@@ -207,32 +163,53 @@ inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, c
     const __m128i fitLo = _mm_cmpeq_epi16(_mm_subs_epu16(dLo, kTopLo), zero);
     const __m128i fitHi = _mm_cmpeq_epi16(_mm_subs_epu16(dHi, kTopHi), zero);
     const unsigned fits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(fitLo, fitHi))) & 0xFFF;
-    if (fits == 0xFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), Deltas(dLo, dHi, kBiasLo, kBiasHi));
-        return out + 8;
-    }
-    alignas(16) std::uint8_t pixels[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(pixels), NewPixels(r));
-    // One bit (0, 3, 6, 9) for each pixel whose three components fit.
-    const unsigned fitting = fits & (fits >> 1) & (fits >> 2) & 0x249u;
-    if (fitting == 0) {
-        std::memcpy(out, pixels, 12);
+    if (fits != 0xFFF) {
+        // Unless no pixel fits (noise), one by one.
+        if (fits & (fits >> 1) & (fits >> 2) & 0x249u) {
+            for (std::size_t k = 0; k < 4; ++k)
+                out = PutPixel(out, KeyBehind(row + 3 * (i + k)), KeyBehind(seed + 3 * (i + k)));
+            return out;
+        }
+        // Four new pixels: each byte is its own component shifted right
+        // by one, under the lowest bit of the byte before it: c0 >> 1,
+        // c0 << 7 | c1 >> 1, c1 << 7 | c2 >> 1. The byte before a c0 is the
+        // previous pixel's c2, whose lowest bit is already cleared.
+        const __m128i kLow7 = _mm_set1_epi8(0x7F);
+        const __m128i shifted = _mm_and_si128(_mm_srli_epi16(r, 1), kLow7);
+        const __m128i carried = _mm_andnot_si128(kLow7, _mm_slli_epi16(_mm_slli_si128(r, 1), 7));
+        const __m128i bytes = _mm_or_si128(shifted, carried);
+        alignas(16) std::uint8_t twelve[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(twelve), bytes);
+        std::memcpy(out, twelve, 12);
         return out + 12;
     }
-    // Some fit (noise that varies less than a delta holds, here and there):
-    // both forms are made and each pixel written in the one it takes.
-    alignas(16) std::uint8_t deltas[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(deltas), Deltas(dLo, dHi, kBiasLo, kBiasHi));
-    for (unsigned k = 0; k < 4; ++k) {
-        if (fitting & (1u << (3 * k))) {
-            std::memcpy(out, deltas + 2 * k, 2);
-            out += 2;
-        } else {
-            std::memcpy(out, pixels + 3 * k, 3);
-            out += 3;
-        }
-    }
-    return out;
+    // Each lane's field of the delta, one place too far left so that the
+    // third component's difference (even) keeps its lowest bit: for a lane
+    // that fits, biased difference xor bias is the difference mod 32 (mod
+    // 64 for the third); the first goes to bit 11, the second to bit 6.
+    const __m128i kMaskLo = _mm_setr_epi16(31, 31, 62, 31, 31, 62, 31, 31);
+    const __m128i kMaskHi = _mm_setr_epi16(62, 31, 31, 62, 0, 0, 0, 0);
+    const __m128i kScaleLo = _mm_setr_epi16(2048, 64, 1, 2048, 64, 1, 2048, 64);
+    const __m128i kScaleHi = _mm_setr_epi16(1, 2048, 64, 1, 0, 0, 0, 0);
+    const __m128i tLo = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dLo, kBiasLo), kMaskLo), kScaleLo);
+    const __m128i tHi = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dHi, kBiasHi), kMaskHi), kScaleHi);
+    // Sum the three lanes of each pixel: lanes 0, 3 and 6 of sumLo (the
+    // last reaching into tHi) and lane 1 of sumHi.
+    const __m128i sumLo = _mm_add_epi16(tLo,
+                                        _mm_add_epi16(_mm_or_si128(_mm_srli_si128(tLo, 2), _mm_slli_si128(tHi, 14)),
+                                                      _mm_or_si128(_mm_srli_si128(tLo, 4), _mm_slli_si128(tHi, 12))));
+    const __m128i sumHi = _mm_add_epi16(tHi, _mm_add_epi16(_mm_srli_si128(tHi, 2), _mm_srli_si128(tHi, 4)));
+    // Gather the four sums (lanes 0, 3, 6 and 7 once sumHi's lane 1 is
+    // moved to 7), shift them back, set the delta bit and write each code
+    // high byte first.
+    const __m128i all = _mm_insert_epi16(sumLo, _mm_extract_epi16(sumHi, 1), 7);
+    const __m128i codes = _mm_unpacklo_epi32(
+        _mm_shufflelo_epi16(all, _MM_SHUFFLE(3, 3, 3, 0)),
+        _mm_shuffle_epi32(_mm_shufflehi_epi16(all, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(3, 3, 3, 2)));
+    const __m128i marked = _mm_or_si128(_mm_srli_epi16(codes, 1), _mm_set1_epi16(static_cast<short>(0x8000)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_slli_epi16(marked, 8), _mm_srli_epi16(marked, 8)));
+    return out + 8;
 }
 #endif
 
