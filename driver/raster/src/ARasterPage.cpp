@@ -142,6 +142,8 @@ void ARasterPage::CloseRaster()
     } catch (...) {
     }
     aheadRows_ = 0;
+    heldRows_ = 0;
+    heldCut_ = false;
     guard_.reset();
 }
 
@@ -402,17 +404,21 @@ std::uint64_t ARasterPage::SkipBands(std::uint64_t rows, std::uint64_t maxRows)
         return 0;
     const std::uint64_t band = std::max<std::uint64_t>(1, std::min(maxRows, kMaxBandBytes / BandRowBytes()));
     const std::uint64_t before = remainingLines_;
-    // A band read ahead is the first of the bands dropped.
-    if (reader_.Posted()) {
-        if (rows < remainingLines_ && rows < aheadRows_)
-            return 0;
-        const std::uint64_t ahead = aheadRows_;
-        DropReadAhead();
-        rows = rows >= before ? remainingLines_ : rows - ahead;
-        if (cut_)
+    std::uint64_t skipped = rows >= remainingLines_ ? remainingLines_ : rows / band * band;
+    // Rows read ahead are the first dropped.
+    if (skipped != 0 && TakeReadAhead()) {
+        const std::uint64_t held = std::min(skipped, heldRows_);
+        heldFirst_ += held;
+        heldRows_ -= held;
+        remainingLines_ -= held;
+        skipped -= held;
+        if (heldRows_ == 0 && heldCut_ && skipped != 0) {
+            heldCut_ = false;
+            cut_ = true;
             return before - remainingLines_;
+        }
     }
-    Skip(rows >= remainingLines_ ? remainingLines_ : rows / band * band);
+    Skip(skipped);
     return before - remainingLines_;
 }
 
@@ -457,7 +463,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         return;
     }
     const std::uint64_t fitting = std::max<std::uint64_t>(1, kMaxBandBytes / BandRowBytes());
-    const std::uint64_t rows = std::min({remainingLines_, maxRows, fitting});
+    const std::uint64_t asked = std::min({remainingLines_, maxRows, fitting});
     const std::uint64_t before = remainingLines_;
     const std::uint64_t width = header_.cupsWidth;
     // Rows whose W channel is left pending stay as read. Other rows that get
@@ -473,20 +479,39 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     // colours are final: the band carries them as its white information, so
     // that no later step looks at those rows again.
     const bool marksWhite = layoutCode_ == kDataFormatRGB24 || addsWhite_;
-    std::uint8_t* read = nullptr;
+    std::uint64_t rows = asked;
     std::uint64_t got = 0;
-    if (reader_.Posted()) {
-        // The band read ahead, of as many rows as every band.
-        reader_.Wait();
-        if (aheadRows_ != rows)
-            throw trvutils::AQVBadParameterException("ARasterPage::GetBand - the band read ahead has other rows");
-        buffer_.swap(aheadBuffer_);
-        whiteRows_.swap(aheadWhiteRows_);
-        read = buffer_.data();
-        got = aheadBytes_;
-        aheadRows_ = 0;
+    // The band's first row in the buffer (past rows read ahead and handed
+    // out before).
+    std::uint64_t first = 0;
+    if (TakeReadAhead()) {
+        if (heldRows_ >= rows) {
+            // Rows read ahead, as many as asked.
+            first = heldFirst_;
+            heldFirst_ += rows;
+            heldRows_ -= rows;
+            got = rows * rowBytes;
+        } else if (!heldCut_) {
+            // Fewer read ahead than asked: the rest read after them, at the
+            // buffer's start.
+            std::memmove(buffer_.data(), buffer_.data() + heldFirst_ * rowBytes, heldRows_ * rowBytes);
+            if (marksWhite)
+                std::memmove(whiteRows_.data(), whiteRows_.data() + heldFirst_, heldRows_);
+            if (buffer_.size() < (rows + 1) * rowBytes)
+                buffer_.resize((rows + 1) * rowBytes);
+            if (marksWhite && whiteRows_.size() < rows + 1)
+                whiteRows_.resize(rows + 1);
+            const std::uint64_t rest = rows - heldRows_;
+            if (ReadBand(buffer_.data() + heldRows_ * rowBytes, whiteRows_.data() + heldRows_, rest, rowBytes,
+                         marksWhite) == rest * rowBytes)
+                got = rows * rowBytes;
+            heldRows_ = 0;
+        }
+        // Else the stream ended within the rows asked: a band cut short
+        // hands out none of its rows.
     } else {
         // One row more than the band uses: the band's storage contract.
+        std::uint8_t* read = nullptr;
         if (widensInPlace) {
             if (whiteBuffer_.size() < (rows + 1) * stride)
                 whiteBuffer_.resize((rows + 1) * stride);
@@ -512,24 +537,24 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         band.SetWhiteChannelDeferred(defersWhite_);
     } else if (pending) {
         band.Setup(header_.cupsWidth, rowsRead, 3, bpc, rowBytes);
-        band.AttachStorage(buffer_.data(), 0xFF);
+        band.AttachStorage(buffer_.data() + first * rowBytes, 0xFF);
         const PendingWhiteChannel::Kind kind = defersWhite_ ? PendingWhiteChannel::kDeferred
             : setup_.whiteChannelHasBlack                   ? PendingWhiteChannel::kWithBlack
                                                             : PendingWhiteChannel::kWithoutBlack;
-        pendingWhite_.Reset(kind, buffer_.data(), rowBytes, columns[0], columns[1]);
+        pendingWhite_.Reset(kind, buffer_.data() + first * rowBytes, rowBytes, columns[0], columns[1]);
         band.SetPendingWhite(&pendingWhite_);
     } else {
         band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
-        band.AttachStorage(buffer_.data(), 0xFF);
+        band.AttachStorage(buffer_.data() + first * rowBytes, 0xFF);
     }
     if (marksWhite)
-        band.SetWhiteInfoStorage(whiteRows_.data());
+        band.SetWhiteInfoStorage(whiteRows_.data() + first);
     const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
     if (rows != 0 && rowsRead < rows)
         cut_ = true;
     // The next band is read while this one is worked: into the other
     // buffer, rows left as read.
-    if (setup_.readsAhead && more && !widens && dump_ < 0) {
+    if (setup_.readsAhead && more && !widens && dump_ < 0 && heldRows_ == 0) {
         const std::uint64_t next = std::min({remainingLines_, maxRows, fitting});
         if (aheadBuffer_.size() < (next + 1) * rowBytes)
             aheadBuffer_.resize((next + 1) * rowBytes);
@@ -558,10 +583,12 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
     const std::uint64_t width = header_.cupsWidth;
     const bool widens = addsWhite_ && !setup_.leavesWhitePending;
     const bool widensInPlace = widens && stride != rowBytes;
-    const std::uint64_t got = ReadRows(read, rows, stride, decoded);
+    std::uint64_t rowsRead = 0;
+    const std::uint64_t got = ReadRows(read, rows, stride, &rowsRead);
+    if (decoded != nullptr)
+        *decoded = rowsRead;
     if (dump_ >= 0 && !widensInPlace)
         Dump(read, got);
-    const std::uint64_t rowsRead = got / rowBytes;
     // Only the used columns were decoded; the rest stays unwritten.
     const std::array<std::uint64_t, 2> columns = GetUsedColumns();
     const std::uint64_t used = columns[1] - columns[0];
@@ -569,7 +596,8 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
         : setup_.whiteChannelHasBlack ? AddWhiteChannel
                                       : AddWhiteChannelWithoutBlack;
     // Each row is converted, looked at and given its W channel on its own:
-    // the rows are shared among the workers.
+    // the rows are shared among the workers. The rows of a band cut short
+    // too: read ahead, they are handed out to a reader that asks fewer.
     if (convertsColors_ || marksWhite)
         workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
             std::uint8_t* const rgb = read + first * stride;
@@ -596,15 +624,30 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
     return got;
 }
 
+bool ARasterPage::TakeReadAhead()
+{
+    if (heldRows_ == 0 && !heldCut_ && reader_.Posted()) {
+        const std::uint64_t asked = aheadRows_;
+        aheadRows_ = 0;
+        reader_.Wait();
+        buffer_.swap(aheadBuffer_);
+        whiteRows_.swap(aheadWhiteRows_);
+        heldFirst_ = 0;
+        heldRows_ = aheadDecoded_;
+        heldCut_ = aheadDecoded_ < asked;
+    }
+    return heldRows_ != 0 || heldCut_;
+}
+
 void ARasterPage::DropReadAhead()
 {
-    if (!reader_.Posted())
+    if (!TakeReadAhead())
         return;
-    const std::uint64_t asked = aheadRows_;
-    aheadRows_ = 0;
-    reader_.Wait();
-    // Rows of a band cut short count too, as a skip counts them.
-    remainingLines_ -= aheadDecoded_;
-    if (aheadDecoded_ < asked)
-        cut_ = true;
+    // Unless the page was found cut, as a skip would count them.
+    if (!cut_) {
+        remainingLines_ -= heldRows_;
+        cut_ = heldCut_;
+    }
+    heldRows_ = 0;
+    heldCut_ = false;
 }

@@ -189,8 +189,12 @@ private:
     // row workers; answers the bytes read, as ReadRows.
     std::uint64_t ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows, std::uint64_t stride,
                            bool marksWhite, std::uint64_t* decoded = nullptr);
-    // Waits for the band read ahead, when there is one, and counts its rows
-    // as dropped: before the stream is used for anything but the next band.
+    // Makes the band read ahead, when one was posted and no rows read ahead
+    // are left, the rows held in `buffer_`; true when rows are held or the
+    // stream ended within the rows read ahead.
+    bool TakeReadAhead();
+    // Drops the rows read ahead (counted as skipped rows are): before the
+    // stream is read for anything but the page's rows.
     void DropReadAhead();
     // The open stream; raises AQVNotReadyException when none is.
     RasterStreamGuard& GetStream() const;
@@ -254,6 +258,12 @@ private:
     std::uint64_t aheadRows_ = 0;
     std::uint64_t aheadBytes_ = 0;
     std::uint64_t aheadDecoded_ = 0;
+    // Rows read ahead not yet handed out: heldRows_ rows of `buffer_` from
+    // heldFirst_ on; heldCut_: the stream ended after them, within the rows
+    // read ahead. Counted in remainingLines_.
+    std::uint64_t heldFirst_ = 0;
+    std::uint64_t heldRows_ = 0;
+    bool heldCut_ = false;
     // Declared last: destroyed first, so that a read under way ends before
     // what it uses goes.
     TaskThread reader_;

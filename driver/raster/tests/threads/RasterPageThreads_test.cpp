@@ -157,10 +157,11 @@ TEST(RasterPageThreads, ThreadsStartWithThePageHeader)
 
 namespace {
 
-// What a reader sees of a stream, op by op: 'b' a band of 16 rows, 's' all
-// the page's rows skipped, 'k' a few rows skipped (fewer than a band), 'n'
-// the next page; each op's band height, position, first byte, remaining rows
-// or error.
+// What a reader sees of a stream, op by op: 'b' a band of 16 rows, 'h' of
+// 6 and 'w' of 40, 's' all the page's rows skipped, 'k' a few rows skipped
+// (fewer than a band), 'K' 12 rows skipped in bands of 6, 'n' the next page;
+// each op's band height, position, first byte and white information, the
+// remaining rows or an error.
 std::string Transcript(const std::vector<cups_page_header2_t>& pages, long rowsWritten, const std::string& ops,
                        bool readsAhead)
 {
@@ -185,7 +186,9 @@ std::string Transcript(const std::vector<cups_page_header2_t>& pages, long rowsW
         try {
             switch (op) {
             case 'b':
-                page.GetBand(band, 16);
+            case 'h':
+            case 'w':
+                page.GetBand(band, op == 'b' ? 16 : op == 'h' ? 6 : 40);
                 out += std::to_string(band.GetHeight()) + "@" + std::to_string(band.GetPosition());
                 if (band.GetHeight() != 0)
                     out += "=" + std::to_string(band.GetRow(0)[0]) + "," + std::to_string(*band.GetWhiteInfoRow(0));
@@ -195,6 +198,9 @@ std::string Transcript(const std::vector<cups_page_header2_t>& pages, long rowsW
                 break;
             case 'k':
                 out += std::to_string(page.SkipBands(5, 16));
+                break;
+            case 'K':
+                out += std::to_string(page.SkipBands(12, 6));
                 break;
             case 'n':
                 out += page.ReadNextPage() ? "page" : "end";
@@ -228,6 +234,13 @@ TEST(RasterPageThreads, ReadingAheadReadsAsWithout)
         {one, 40, "nbbbbn"},         // a stream cut short: bands, then the cut
         {one, 40, "nbsn"},           // a cut found by a skip
         {one, 40, "nbbn"},           // a cut in the band read ahead, left unread
+        // Bands smaller and larger than the band read ahead.
+        {two, -1, "nbhhhbwhbwwn"},
+        {two, -1, "nbKhbsnbhKwn"},
+        {one, 40, "nbhhhhn"},  // the rows before a cut, in smaller bands
+        {one, 40, "nbhhhhhn"},
+        {one, 40, "nbKhhn"},
+        {one, 40, "nbwn"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ops);
