@@ -350,8 +350,7 @@ bool ARasterPage::UsesDefaultDiameters() const
     return std::strncmp(header_.cupsString[3], "defaultDiameters", sizeof header_.cupsString[3]) == 0;
 }
 
-std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride,
-                                    std::uint64_t* decoded)
+std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride, std::uint64_t* decoded)
 {
     GetStream();
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;

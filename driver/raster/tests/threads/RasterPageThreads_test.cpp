@@ -83,7 +83,7 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
         ARasterFormatFactory::Instance().CreateRasterFormatById(IRasterFormat::kRGB24_K1), false);
     struct Case {
         bool profile, white, clipColumns, deferred, pending;
-    } const cases[] = {{true, true, false, false, false}, {false, true, true, false, false},
+    } const cases[] = {{true, true, false, false, false},  {false, true, true, false, false},
                        {true, false, false, false, false}, {true, true, true, false, false},
                        {true, true, true, true, false},    {true, true, true, false, true},
                        {false, true, false, true, true}};
@@ -165,11 +165,12 @@ namespace {
 std::string Transcript(const std::vector<cups_page_header2_t>& pages, long rowsWritten, const std::string& ops,
                        bool readsAhead)
 {
-    testsupport::RasterFile file(pages,
-                                 [](const cups_page_header2_t&, unsigned page, unsigned y, std::span<unsigned char> row) {
-                                     std::memset(row.data(), static_cast<int>((y + 50 * page) & 0xFF), row.size());
-                                 },
-                                 rowsWritten);
+    testsupport::RasterFile file(
+        pages,
+        [](const cups_page_header2_t&, unsigned page, unsigned y, std::span<unsigned char> row) {
+            std::memset(row.data(), static_cast<int>((y + 50 * page) & 0xFF), row.size());
+        },
+        rowsWritten);
     ARasterPageSetup s;
     s.resolution = {600, 600};
     s.pageRect = {0, 0, 100 * 72.0 / 600, 100 * 72.0 / 600};
