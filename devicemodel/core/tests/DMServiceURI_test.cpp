@@ -53,11 +53,23 @@ std::map<std::string, std::string> Parse(const std::string& uri, bool* parsed = 
 
 using Props = std::map<std::string, std::string>;
 
+// A URI and the components it reads as.
+struct Row {
+  const char* uri;
+  Props expected;  // empty: refused
+};
+
+template <std::size_t N>
+void ExpectRows(const Row (&rows)[N]) {
+  for (const Row& row : rows) {
+    bool parsed = false;
+    Props got = Parse(row.uri, &parsed);
+    EXPECT_EQ(parsed, !row.expected.empty()) << row.uri;
+    EXPECT_EQ(got, row.expected) << row.uri;
+  }
+}
+
 TEST(ServiceURI, ParsingTable) {
-  struct Row {
-    const char* uri;
-    Props expected;  // empty: refused
-  };
   const Row rows[] = {
       {"USB://Varnholt/Quenby%20Disc?serial=0123",
        {{"connectionType", "USB"},
@@ -156,12 +168,7 @@ TEST(ServiceURI, ParsingTable) {
       {"", {}},
       {"no scheme", {}},
   };
-  for (const Row& row : rows) {
-    bool parsed = false;
-    Props got = Parse(row.uri, &parsed);
-    EXPECT_EQ(parsed, !row.expected.empty()) << row.uri;
-    EXPECT_EQ(got, row.expected) << row.uri;
-  }
+  ExpectRows(rows);
   std::string huge = "usb://Varnholt/" + std::string(9000, 'Q');
   EXPECT_TRUE(Parse(huge).empty()) << "a text longer than any URI";
 
@@ -175,6 +182,82 @@ TEST(ServiceURI, ParsingTable) {
   EXPECT_EQ(parser->copyComponents(), nullptr) << "a failed parse leaves no components";
   CFRelease(uri);
   parser->release();
+}
+
+// A URI is split where its separators stand written, and each part decoded
+// after: an escaped "/", "?", "&", "=", ":", "#" or bracket is a character of
+// the part that holds it.
+TEST(ServiceURI, EscapedSeparatorsStayInTheirPart) {
+  const Row rows[] = {
+      // USB: maker, model, serial number.
+      {"usb://Varnholt/Disc%2FJet%3F2?serial=AB%26serial%3D9%23x",
+       {{"connectionType", "USB"},
+        {"vendorName", "Varnholt"},
+        {"modelName", "Disc/Jet?2"},
+        {"params.SerialNumber", "AB&serial=9#x"}}},
+      {"usb://Varnholt/Q%3Fserial%3D1",
+       {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Q?serial=1"}}},
+      {"usb://Varnholt%2FQuenby/Disc?serial=1", {}},  // the maker "Varnholt/Quenby"
+      {"usb://Varnholt/100%25%20Disc?serial=%2525",
+       {{"connectionType", "USB"},
+        {"vendorName", "Varnholt"},
+        {"modelName", "100% Disc"},
+        {"params.SerialNumber", "%25"}}},
+      {"usb://Varnholt/%20Quenby?serial=%201",  // blanks before a part are skipped, not in a value
+       {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Quenby"}, {"params.SerialNumber", " 1"}}},
+      // Network: host, port, query values.
+      {"socket://printer%2Fa%3F.local:9100/?vendor=Varnholt",
+       {{"connectionType", "IP"},
+        {"deviceName", "printer/a?.local"},
+        {"params.HostName", "printer/a?.local"},
+        {"params.IPPort", "9100"},
+        {"vendorName", "Varnholt"}}},
+      {"socket://10.0.0.5%3A9100/", {{"connectionType", "IP"}, {"params.IPAddress", "10.0.0.5:9100"}}},
+      {"socket://10.0.0.5/?product=Jet%26vendor%3DAcme",
+       {{"connectionType", "IP"}, {"params.IPAddress", "10.0.0.5"}, {"modelName", "Jet&vendor=Acme"}}},
+      {"socket://[fe80::1%25en0]:9100/?bidi",
+       {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1%en0"}, {"params.IPPort", "9100"}}},
+      {"socket://[fe80::1%25en%2F0]/", {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1%en/0"}}},
+      {"socket://[fe80::1%2525en0]/", {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1%25en0"}}},
+      {"socket://%5Bfe80::1%5D/", {}},  // brackets only stand written
+      {"socket://%5B10.0.0.5/", {}},
+      // Bluetooth: hardware address, names.
+      {"bluetooth://00:11:22:33:44:55?vendor=Varnholt&product=Disc%26vendor%3DAcme%3F",
+       {{"connectionType", "Bluetooth"},
+        {"params.MACAddress", "00:11:22:33:44:55"},
+        {"vendorName", "Varnholt"},
+        {"modelName", "Disc&vendor=Acme?"}}},
+      {"bluetooth://My%3FPhone?vendor=Varnholt",
+       {{"connectionType", "Bluetooth"}, {"params.MACAddress", "My?Phone"}, {"vendorName", "Varnholt"}}},
+      // Network addresses of the older form; Bonjour names.
+      {"wendrel://10.0.0.7:Disc%2FJet%3A2/1%3a00.11.22.33.44.ff",
+       {{"connectionType", "QVIP"},
+        {"modelName", "Disc/Jet:2"},
+        {"params.IPAddress", "10.0.0.7"},
+        {"params.InterfaceNumber", "1"},
+        {"params.MACAddress", "00.11.22.33.44.ff"}}},
+      {"qvip://10.0.0.7?model=Disc%26Jet%3D2&mac=0011223344%46F&ifid=%31",
+       {{"connectionType", "QVIP"},
+        {"modelName", "Disc&Jet=2"},
+        {"params.IPAddress", "10.0.0.7"},
+        {"params.MACAddress", "00.11.22.33.44.FF"},
+        {"params.InterfaceNumber", "1"}}},
+      {"dnssd://Disc%2FJet%3F._pdl-datastream._tcp.local./",
+       {{"connectionType", "Rendezvous"},
+        {"deviceName", "Disc/Jet?"},
+        {"serviceName", "PRINT"},
+        {"params.BonjourServiceName", "Disc/Jet?"},
+        {"params.BonjourServiceType", "_pdl-datastream._tcp."},
+        {"params.BonjourServiceDomain", "local."},
+        {"params.RendezvousAddress", "Disc/Jet?.local."}}},
+      // Escapes that do not decode, wherever they stand.
+      {"usb://Varnholt/Q?serial=%C3", {}},
+      {"socket://10.0.0.5/?x=%C3%28", {}},
+      {"bluetooth://00:11?vendor=Varnholt&product=%zz", {}},
+      {"wendrel://10.0.0.7:Q/1%3a%FF", {}},
+      {"qvip://10.0.0.7?model=M&ifid=%C3", {}},
+  };
+  ExpectRows(rows);
 }
 
 // A device described by a property dictionary, as a service info is.

@@ -6,6 +6,7 @@
 #include <testsupport/TreePaths.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,8 @@ TEST(DeviceModelTool, DiscoverResolveAndSend) {
   EXPECT_EQ(resolved.status, 0);
 
   dmtest::Listener echo(dmtest::Peer::kEcho);
-  const std::string file = ::testing::TempDir() + "trv-dm-send.bin";
+  // Of this process alone: other runs of the tests share the folder.
+  const std::string file = ::testing::TempDir() + "trv-dm-send-" + std::to_string(getpid()) + ".bin";
   std::string bytes;
   for (int i = 0; i < 70000; ++i)
     bytes += static_cast<char>(i * 31 + 7);

@@ -2,6 +2,10 @@
 // service info (connection type, vendor, model, device and service names,
 // connection parameters) and refuses unknown schemes and other vendors; the
 // generator writes the URI of a service described by its properties.
+// The parser splits a URI where its separators stand written and decodes
+// each part after: an escaped "/", "?", "&", "=", ":" or "#" belongs to the
+// name, address or value that holds it (but for the "%3a" the wendrel form
+// writes after its interface number).
 //
 //   usb://VENDOR/MODEL?serial=SERIAL                       "USB"
 //   socket|ipp|lpd://HOST[:PORT][/][?vendor=..&product=..] "IP", "IPP", "LPD"

@@ -32,7 +32,11 @@ void ADMGenericServiceResolver::findService() {
   ObjectOwner<ADMDeviceBase> device(ADMServiceInfoImp::Of(info)->locateDeviceWithHandler(this));
   info.reset();
   if (!device) {
-    setLastError(-1, CFSTR("Cannot resolve device under specified URI."));
+    // An attempt that fails after the resolution ended (timed out or
+    // stopped) leaves the outcome as it was told.
+    lock();
+    if (isResolving()) setLastError(-1, CFSTR("Cannot resolve device under specified URI."));
+    unlock();
     return;
   }
   TRVCFOwner<CFArrayRef> parameters(copyParameters());

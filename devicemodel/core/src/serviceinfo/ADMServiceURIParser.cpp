@@ -8,6 +8,7 @@
 #include "support/DMText.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +89,44 @@ bool Decode(const std::string& text, std::string& out) {
   if (!s) return false;
   TRVCFOwner<CFStringRef> plain(CFURLCreateStringByReplacingPercentEscapes(nullptr, s, CFSTR("")));
   return plain && dmcore::UTF8(plain, out);
+}
+
+// A grammar splits the URI as written, at its unescaped separators, and
+// decodes each part after: an escaped "/", "?", "&", "=", ":" or "#" is a
+// character of its name, value or address, never the end of it. (The URI
+// as a whole must still decode, so that a bad escape anywhere refuses it.)
+bool Decodes(const std::string& text) {
+  std::string ignored;
+  return Decode(text, ignored);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A written part without the blanks and line breaks at its start, plain or
+// escaped: the scan of a part has always skipped them.
+std::string WithoutLeadingBlanks(std::string written) {
+  for (;;) {
+    if (!written.empty() && IsBlank(written[0])) {
+      written.erase(0, 1);
+    } else if (written.size() >= 3 && written[0] == '%' && std::isxdigit(static_cast<unsigned char>(written[1])) &&
+               std::isxdigit(static_cast<unsigned char>(written[2])) &&
+               IsBlank(static_cast<char>(std::strtol(written.substr(1, 2).c_str(), nullptr, 16)))) {
+      written.erase(0, 3);
+    } else {
+      return written;
+    }
+  }
+}
+
+// A part read up to a separator, decoded; false when nothing is left or an
+// escape does not decode.
+bool Part(const std::string& written, std::string& out) {
+  return Decode(WithoutLeadingBlanks(written), out) && !out.empty();
+}
+
+std::string Decoded(const std::string& written) {
+  std::string out;
+  return Decode(written, out) ? out : std::string();
 }
 
 // The reading steps of the grammars: "scan up to" skips blanks and line
@@ -268,21 +307,24 @@ void ADMServiceURIParser::_parseQuery(const char* query, CFMutableDictionaryRef 
   for (const std::string& item : Split(query, '&')) {
     std::size_t after = 0;
     if (ContainsNoCase(item, "vendor=", after))
-      Set(container, kVendorNameProp, item.substr(after));
+      Set(container, kVendorNameProp, Decoded(item.substr(after)));
     else if (ContainsNoCase(item, "product=", after))
-      Set(container, kModelNameProp, item.substr(after));
+      Set(container, kModelNameProp, Decoded(item.substr(after)));
   }
 }
 
 bool ADMServiceURIParser::_parseUSB() {
-  std::string decoded, vendor, model, skipped;
-  if (!Decode(dmcore::UTF8(_uri), decoded)) return false;
-  Scanner in(decoded);
-  in.UpTo("//", skipped);
+  const std::string written = dmcore::UTF8(_uri);
+  std::string vendor, model, part;
+  if (!Decodes(written)) return false;
+  Scanner in(written);
+  in.UpTo("//", part);
   in.Skip("//");
-  if (!in.UpTo("/", vendor)) return false;
+  in.UpTo("/", part);
+  if (!Part(part, vendor)) return false;
   in.Skip("/");
-  if (!in.UpTo("?", model)) return false;
+  in.UpTo("?", part);
+  if (!Part(part, model)) return false;
   in.Skip("?");
   Set(_components, kVendorNameProp, vendor);
   Set(_components, kModelNameProp, model);
@@ -292,38 +334,41 @@ bool ADMServiceURIParser::_parseUSB() {
     std::size_t after = 0;
     if (!ContainsNoCase(item, "serial=", after)) continue;
     TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
-    Set(params, kSerialNumberParam, item.substr(after));
+    Set(params, kSerialNumberParam, Decoded(item.substr(after)));
     SetParams(_components, params);
   }
   return true;
 }
 
 bool ADMServiceURIParser::_parseSocket() {
-  const std::string raw = dmcore::UTF8(_uri);
-  if (raw.find("._tcp.local.") != std::string::npos) return _parseMDNS();
-  std::string decoded, skipped, host;
-  if (!Decode(raw, decoded)) return false;
-  Scanner in(decoded);
+  const std::string written = dmcore::UTF8(_uri);
+  if (written.find("._tcp.local.") != std::string::npos) return _parseMDNS();
+  std::string skipped, host;
+  if (!Decodes(written)) return false;
+  Scanner in(written);
   in.UpTo("://", skipped);
   in.Skip("://");
-  if (!in.UpToAny({"/", "?"}, host)) return false;
+  in.UpToAny({"/", "?"}, host);
+  host = WithoutLeadingBlanks(host);
+  if (host.empty()) return false;
   TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
+  // Brackets only stand around an IPv6 address, unescaped.
+  auto bracketed = [](const std::string& text) { return text.find_first_of("[]") != std::string::npos; };
   const std::vector<std::string> parts = Split(host, ':');
   if (parts.size() <= 2) {
-    // Brackets only stand around an IPv6 address.
-    if (host.find_first_of("[]") != std::string::npos) {
-      return false;
-    }
+    if (bracketed(host)) return false;
+    const std::string name = Decoded(parts[0]);
+    if (bracketed(name)) return false;
     bool letter = false;
-    for (char c : parts[0])
+    for (char c : name)
       letter = letter || std::isalpha(static_cast<unsigned char>(c));
     if (letter) {
-      Set(params, kHostNameParam, parts[0]);
-      Set(_components, kDeviceNameProp, parts[0]);
+      Set(params, kHostNameParam, name);
+      Set(_components, kDeviceNameProp, name);
     } else {
-      Set(params, kIPAddressParam, parts[0]);
+      Set(params, kIPAddressParam, name);
     }
-    if (parts.size() == 2) Set(params, kIPPortParam, parts[1]);
+    if (parts.size() == 2) Set(params, kIPPortParam, Decoded(parts[1]));
   } else {
     std::string address = host;
     const std::size_t close = host.find(']');
@@ -332,23 +377,26 @@ bool ADMServiceURIParser::_parseSocket() {
         return false;
       }
       const std::vector<std::string> tail = Split(host.substr(close), ':');
-      if (tail.size() == 2) Set(params, kIPPortParam, tail[1]);
+      if (tail.size() == 2) Set(params, kIPPortParam, Decoded(tail[1]));
       address = host.substr(1, close - 1);
     } else if (host.find('[') != std::string::npos) {
       return false;
     }
-    const std::size_t zone = address.find("%25");
-    if (zone != std::string::npos) address.replace(zone, 3, "%");
+    // The zone's "%" is written "%25" and decodes as every escape does.
+    address = Decoded(address);
+    if (bracketed(address)) return false;
     Set(params, kIPAddressParam, address);
   }
   SetParams(_components, params);
   std::string rest = in.Rest();
   rest.erase(0, rest.find_first_not_of("/?"));
-  if (!rest.empty() && rest.find_first_not_of("/?") != std::string::npos) _parseQuery(rest.c_str(), _components);
+  if (!rest.empty()) _parseQuery(rest.c_str(), _components);
   return true;
 }
 
 bool ADMServiceURIParser::_parseMDNS() {
+  // Split at the written "/" before the host is decoded; its points are
+  // split after, as the instance name's own points join again.
   Scanner in(dmcore::UTF8(_uri));
   std::string skipped, hostPart, host;
   if (!in.UpTo("//", skipped)) return false;
@@ -391,42 +439,52 @@ bool ADMServiceURIParser::_parseQVIP() {
     const std::vector<std::string> pieces = Split(item, '=');
     if (pieces.size() >= 2) items[pieces[0]] = pieces[1];
   }
-  std::string model;
+  std::string model, mac, ifid;
   if (host.empty() || query.empty() || items["model"].empty() || !Decode(items["model"], model) || model.empty()) {
     return _parseLegacyQVWendrel();
+  }
+  const auto macItem = items.find("mac");
+  const auto ifidItem = items.find("ifid");
+  if ((macItem != items.end() && !Decode(macItem->second, mac)) ||
+      (ifidItem != items.end() && !Decode(ifidItem->second, ifid))) {
+    return false;
   }
   Set(_components, kModelNameProp, model);
   TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kIPAddressParam, host);
-  auto mac = items.find("mac");
-  if (mac != items.end() && mac->second.size() == 12) {
+  if (mac.size() == 12) {
     std::string pairs;
     for (std::size_t i = 0; i < 12; i += 2)
-      pairs += (i ? "." : "") + mac->second.substr(i, 2);
+      pairs += (i ? "." : "") + mac.substr(i, 2);
     Set(params, kMACAddressParam, pairs);
   }
-  auto ifid = items.find("ifid");
-  if (ifid != items.end()) Set(params, kInterfaceNumberParam, ifid->second);
+  if (ifidItem != items.end()) Set(params, kInterfaceNumberParam, ifid);
   SetParams(_components, params);
   return true;
 }
 
 bool ADMServiceURIParser::_parseLegacyQVWendrel() {
-  std::string decoded, skipped, address, model, interface;
-  if (!Decode(dmcore::UTF8(_uri), decoded)) return false;
-  Scanner in(decoded);
-  in.UpTo("//", skipped);
+  const std::string written = dmcore::UTF8(_uri);
+  std::string part, address, model, interface;
+  if (!Decodes(written)) return false;
+  Scanner in(written);
+  in.UpTo("//", part);
   in.Skip("//");
-  if (!in.UpTo(":", address)) return false;
+  in.UpTo(":", part);
+  if (!Part(part, address)) return false;
   in.Skip(":");
-  if (!in.UpTo("/", model)) return false;
+  in.UpTo("/", part);
+  if (!Part(part, model)) return false;
   in.Skip("/");
   TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kIPAddressParam, address);
-  if (in.UpTo(":", interface)) {
-    in.Skip(":");
+  // The form writes the ":" between the interface number and the hardware
+  // address escaped ("1%3a00.11.22.33.44.ff"): the rest is split decoded.
+  Scanner rest(Decoded(in.Rest()));
+  if (rest.UpTo(":", interface)) {
+    rest.Skip(":");
     Set(params, kInterfaceNumberParam, interface);
-    Set(params, kMACAddressParam, in.Rest());
+    Set(params, kMACAddressParam, rest.Rest());
   }
   Set(_components, kModelNameProp, model);
   SetParams(_components, params);
@@ -434,12 +492,14 @@ bool ADMServiceURIParser::_parseLegacyQVWendrel() {
 }
 
 bool ADMServiceURIParser::_parseBluetooth() {
-  std::string decoded, skipped, address;
-  if (!Decode(dmcore::UTF8(_uri), decoded)) return false;
-  Scanner in(decoded);
-  in.UpTo("//", skipped);
+  const std::string written = dmcore::UTF8(_uri);
+  std::string part, address;
+  if (!Decodes(written)) return false;
+  Scanner in(written);
+  in.UpTo("//", part);
   in.Skip("//");
-  if (!in.UpTo("?", address)) return false;
+  in.UpTo("?", part);
+  if (!Part(part, address)) return false;
   in.Skip("?");
   TRVCFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kMACAddressParam, address);

@@ -27,6 +27,9 @@
 
 #include <fstream>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -283,7 +286,8 @@ TEST(Updaters, DuplexerFromThePlugIn)
 {
     SetDriverBundle(
         trvutils::ABundle(trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0)));
-    std::string const scenario = testing::TempDir() + "duplexer-scenario.plist";
+    // Of this process alone: other runs of the tests share the folder.
+    std::string const scenario = testing::TempDir() + "duplexer-scenario-" + std::to_string(::getpid()) + ".plist";
     struct Case {
         char const* duplexer;  // the scenario's "duplexer-installed", null: absent
         char const* defaults;
