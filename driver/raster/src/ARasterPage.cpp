@@ -553,8 +553,9 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         cut_ = true;
     // The next band is read while this one is worked: into the other
     // buffer, rows left as read.
-    if (setup_.readsAhead && more && !widens && dump_ < 0 && heldRows_ == 0) {
-        const std::uint64_t next = std::min({remainingLines_, maxRows, fitting});
+    const std::uint64_t next = std::min({remainingLines_, maxRows, fitting});
+    if (setup_.readsAhead && more && !widens && dump_ < 0 && heldRows_ == 0 &&
+        (next + 1) * rowBytes <= kMaxReadAheadBytes) {
         if (aheadBuffer_.size() < (next + 1) * rowBytes)
             aheadBuffer_.resize((next + 1) * rowBytes);
         if (marksWhite && aheadWhiteRows_.size() < next + 1)

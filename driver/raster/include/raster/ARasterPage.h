@@ -114,6 +114,11 @@ public:
     static constexpr std::uint32_t kMaxBytesPerLine = 1U << 24;
     // A band never holds more bytes than this; it gets fewer rows instead.
     static constexpr std::uint64_t kMaxBandBytes = 64ULL << 20;
+    // A band is read ahead (readsAhead) only when it holds at most this many
+    // bytes: a page's bands are (2.2 MB at 1200 dpi); the larger bands a
+    // header may declare are read when they are asked for, the memory they
+    // take not doubled.
+    static constexpr std::uint64_t kMaxReadAheadBytes = 4ULL << 20;
 
     ARasterPage();
     ~ARasterPage() override;
