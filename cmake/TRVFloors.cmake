@@ -17,7 +17,7 @@ set(TRV_FLOORS
     "jobsettings|jobsettings"
     "commandfilter|commandfilter"
     "selection|selection"
-    "filterbase|driver/raster driver/frontend driver/io driver/dmf driver/status driver/devicestate"
+    "filterbase|driver/raster driver/frontend driver/io driver/dmf driver/status driver/devicestate driver/rasterjob/queueppd"
     "model|driver/printerdb driver/printerinfo driver/pdl driver/defaults"
     "pipeline|driver/render driver/printerstatus"
     "rasterjob|driver/rasterjob driver/ppdgen"

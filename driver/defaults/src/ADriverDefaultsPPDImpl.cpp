@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -75,13 +76,20 @@ bool ADriverDefaultsPPDImpl::Open(int mode)
 {
     output_ = mode;
     attributes_.clear();
-    ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
+    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
     std::string const path = UTF8Text(environment.GetMasterPPDPath());
     if (path.empty())
         return false;
-    // The PPD the job read of that file, when it has: the file is not read
-    // again (and the defaults are those of the PPD the job prints with).
+    // The PPD the job read of that file, or the bytes the start program
+    // read of it, when there are: the file is not read again (and the
+    // defaults are those of the PPD the job prints with).
     ppd_file_t* ppd = environment.GetPPDReadOf(path);
+    if (ppd == nullptr && environment.GetHandedPPDText() != nullptr) {
+        try {
+            ppd = environment.GetPPD();
+        } catch (std::exception const&) {
+        }
+    }
     PPDHandle own;
     if (ppd == nullptr) {
         own.reset(ppdOpenFile(path.c_str()));

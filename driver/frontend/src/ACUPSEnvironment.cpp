@@ -130,6 +130,7 @@ void ACUPSEnvironment::Swap(ACUPSEnvironment& other) noexcept
     ppdReadPath_.swap(other.ppdReadPath_);
     handedPPDPath_.swap(other.handedPPDPath_);
     handedPPDText_.swap(other.handedPPDText_);
+    std::swap(tookHandedPPD_, other.tookHandedPPD_);
     language_.Swap(other.language_);
     masterPPDPath_.Swap(other.masterPPDPath_);
     serverRoot_.Swap(other.serverRoot_);
@@ -215,6 +216,33 @@ void ACUPSEnvironment::TakePPDFileText(std::string path, std::string text)
     handedPPDText_ = std::move(text);
 }
 
+std::string ACUPSEnvironment::NamedPPDPath() const
+{
+    try {
+        return masterPPDPath_.GetCString(encoding_);
+    } catch (std::exception const&) {
+        return {};
+    }
+}
+
+bool ACUPSEnvironment::TakeHandedPPDText(std::string const& named)
+{
+    if (!named.empty() && named == handedPPDPath_) {
+        ppdText_ = std::move(handedPPDText_);
+        tookHandedPPD_ = true;
+        ppdFromFile_ = true;
+        ppdReadPath_ = named;
+    }
+    handedPPDPath_.clear();
+    handedPPDText_ = std::string();
+    return tookHandedPPD_ && !named.empty() && named == ppdReadPath_;
+}
+
+std::string const* ACUPSEnvironment::GetHandedPPDText()
+{
+    return ppd_ && !tookHandedPPD_ ? nullptr : TakeHandedPPDText(NamedPPDPath()) ? &ppdText_ : nullptr;
+}
+
 ppd_file_t* ACUPSEnvironment::GetPPD()
 {
     if (ppd_)
@@ -225,19 +253,16 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
     // of it, so that the file is read once; where the start program handed
     // over the bytes it read of the same file, they stand for the file.
     if (!masterPPDPath_.IsEmpty()) {
-        std::string named;
-        try {
-            named = masterPPDPath_.GetCString(encoding_);
-        } catch (std::exception const&) {
-        }
-        if (!named.empty() && named == handedPPDPath_) {
-            ppd_ = ReadPPDText(handedPPDText_);
+        std::string const named = NamedPPDPath();
+        if (TakeHandedPPDText(named)) {
+            ppd_ = ReadPPDText(ppdText_);
             if (ppd_)
-                ppdText_ = std::move(handedPPDText_);
+                return ppd_.get();
+            tookHandedPPD_ = false;
         }
-        handedPPDPath_.clear();
-        handedPPDText_ = std::string();
-        if (!named.empty() && !ppd_)
+        ppdFromFile_ = false;
+        ppdText_.clear();
+        if (!named.empty())
             ppd_ = ReadPPDFile(named, ppdText_);
         if (ppd_) {
             ppdFromFile_ = true;

@@ -83,15 +83,9 @@ bool NeedsEscape(char c)
 
 }  // namespace
 
-ACupsOptions::ACupsOptions(AQVString const& optionText)
-{
-    count_ = cupsParseOptions(optionText.GetUTF8String(), 0, &options_);
-}
+ACupsOptions::ACupsOptions(AQVString const& optionText) : options_(optionText.GetUTF8String()) {}
 
-ACupsOptions::ACupsOptions(ACupsOptions const& other)
-{
-    Union(other);
-}
+ACupsOptions::ACupsOptions(ACupsOptions const& other) = default;
 
 ACupsOptions& ACupsOptions::operator=(ACupsOptions const& other)
 {
@@ -110,14 +104,11 @@ ACupsOptions::~ACupsOptions()
 void ACupsOptions::Swap(ACupsOptions& other) noexcept
 {
     std::swap(options_, other.options_);
-    std::swap(count_, other.count_);
 }
 
 void ACupsOptions::Clear()
 {
-    cupsFreeOptions(count_, options_);
-    options_ = nullptr;
-    count_ = 0;
+    options_ = JobOptionList();
 }
 
 void ACupsOptions::Set(AQVString const& name, AQVString const& value)
@@ -127,7 +118,7 @@ void ACupsOptions::Set(AQVString const& name, AQVString const& value)
 
 void ACupsOptions::Set(char const* name, char const* value)
 {
-    count_ = cupsAddOption(name, value, count_, &options_);
+    options_.Set(name, value);
 }
 
 void ACupsOptions::SetFormat(AQVString const& name, char const* format, ...)
@@ -157,7 +148,7 @@ char const* ACupsOptions::Get(char const* name) const
 {
     if (name == nullptr)
         return nullptr;
-    return cupsGetOption(name, count_, options_);
+    return options_.Get(name);
 }
 
 bool ACupsOptions::Has(AQVString const& name) const
@@ -167,18 +158,7 @@ bool ACupsOptions::Has(AQVString const& name) const
 
 bool ACupsOptions::Remove(char const* name)
 {
-    if (options_ == nullptr || count_ == 0 || name == nullptr || cupsGetOption(name, count_, options_) == nullptr)
-        return false;
-    cups_option_t* kept = nullptr;
-    int keptCount = 0;
-    for (int i = 0; i < count_; ++i) {
-        if (options_[i].name == nullptr || std::strcmp(options_[i].name, name) != 0)
-            keptCount = cupsAddOption(options_[i].name, options_[i].value, keptCount, &kept);
-    }
-    cupsFreeOptions(count_, options_);
-    options_ = kept;
-    count_ = keptCount;
-    return true;
+    return name != nullptr && options_.Remove(name);
 }
 
 void ACupsOptions::Remove(AQVString const& name)
@@ -209,7 +189,7 @@ ACupsOptions* ACupsOptions::MakeSubset(AQVString const& prefix) const
 
 bool ACupsOptions::operator==(ACupsOptions const& other) const
 {
-    if (count_ != other.count_)
+    if (GetCount() != other.GetCount())
         return false;
     bool equal = true;
     ACupsOptionsEqualityFunctor functor(*this, equal);
@@ -225,42 +205,26 @@ void ACupsOptions::ForEach(ICupsOptionsFunctor& functor) const
 
 void ACupsOptions::ForEachNative(INativeCupsOptionsFunctor& functor) const
 {
-    if (options_ == nullptr)
-        return;
     // A copy: a functor may change this set (a union with itself).
-    ACupsOptions snapshot;
-    for (int i = 0; i < count_; ++i)
-        snapshot.count_ = cupsAddOption(options_[i].name, options_[i].value, snapshot.count_, &snapshot.options_);
-    for (int i = 0; i < snapshot.count_; ++i)
-        functor(snapshot.options_[i].name, snapshot.options_[i].value);
+    std::vector<JobOption> const snapshot = options_.GetOptions();
+    for (JobOption const& option : snapshot)
+        functor(option.name.c_str(), option.value.c_str());
 }
 
 AQVString ACupsOptions::GetStringRepresentation() const
 {
-    if (count_ == 0)
+    if (IsEmpty())
         return AQVString();
-    std::string text;
-    text.reserve(static_cast<std::size_t>(GetStringLength()) + 1);
-    for (int i = 0; i < count_; ++i) {
-        text += options_[i].name;
-        text += "=\"";
-        for (char const* c = options_[i].value; *c != '\0'; ++c) {
-            if (NeedsEscape(*c))
-                text += '\\';
-            text += *c;
-        }
-        text += "\" ";
-    }
-    return AQVString(text.c_str());
+    return AQVString(options_.Representation().c_str());
 }
 
 long ACupsOptions::GetStringLength() const
 {
     long length = 0;
-    for (int i = 0; i < count_; ++i) {
-        length += static_cast<long>(std::strlen(options_[i].name)) + 4;
-        for (char const* c = options_[i].value; *c != '\0'; ++c)
-            length += NeedsEscape(*c) ? 2 : 1;
+    for (JobOption const& option : options_.GetOptions()) {
+        length += static_cast<long>(option.name.size()) + 4;
+        for (char const c : option.value)
+            length += NeedsEscape(c) ? 2 : 1;
     }
     return length;
 }

@@ -1,7 +1,7 @@
 #include <frontend/AOption.h>
 #include <frontend/AOptionCoding.h>
 
-#include <cups/cups.h>
+#include <queueppd/JobOptionList.h>
 
 #include <exception>
 
@@ -24,21 +24,14 @@ void AOptionJobDictionary::ProvideDictionary()
     if (value_ != nullptr || optionText_.IsEmpty())
         return;
     AOptionCFDictionary::ProvideDictionary();
-    cups_option_t* options = nullptr;
-    int count = cupsParseOptions(optionText_.GetUTF8String(), 0, &options);
-    try {
-        for (int i = 0; i < count; ++i) {
-            AOptionDecoder decoder(options[i].name, options[i].value);
-            try {
-                Decode(decoder, nullptr);
-            } catch (std::exception const& error) {
-                // This option is dropped; the others still decode.
-                dropped_.emplace_back(options[i].name, error.what());
-            }
+    JobOptionList const options(optionText_.GetUTF8String());
+    for (JobOption const& option : options.GetOptions()) {
+        AOptionDecoder decoder(option.name.c_str(), option.value.c_str());
+        try {
+            Decode(decoder, nullptr);
+        } catch (std::exception const& error) {
+            // This option is dropped; the others still decode.
+            dropped_.emplace_back(option.name, error.what());
         }
-    } catch (...) {
-        cupsFreeOptions(count, options);
-        throw;
     }
-    cupsFreeOptions(count, options);
 }

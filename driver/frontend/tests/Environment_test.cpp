@@ -194,12 +194,23 @@ TEST_F(FilterEnvironment, HandedPPDBytesStandForTheNamedFile)
         SCOPED_TRACE(c.name);
         ACUPSEnvironment job;
         job.TakePPDFileText(c.handedPath, c.handedText);
+        bool const handed = std::string(c.nickname) == "Handed";
+        // The handed bytes of the named file, whatever they are, before GetPPD;
+        // after it only those it took.
+        std::string const* before = job.GetHandedPPDText();
+        ASSERT_EQ(before != nullptr, c.handedPath == path);
+        if (before != nullptr)
+            EXPECT_EQ(*before, c.handedText);
         ppd_file_t* const file = job.GetPPD();
         ASSERT_NE(file, nullptr);
         EXPECT_STREQ(file->nickname, c.nickname);
         ASSERT_NE(job.GetPPDFileText(), nullptr);
-        EXPECT_EQ(*job.GetPPDFileText(), std::string(c.nickname) == "Handed" ? c.handedText : onDisk)
+        EXPECT_EQ(*job.GetPPDFileText(), handed ? c.handedText : onDisk)
             << "the job's copy is made of the bytes the PPD was read from";
+        std::string const* after = job.GetHandedPPDText();
+        ASSERT_EQ(after != nullptr, handed);
+        if (after != nullptr)
+            EXPECT_EQ(*after, c.handedText);
     }
     ::unlink(path);
 }

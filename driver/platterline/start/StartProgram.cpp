@@ -15,6 +15,7 @@
 #include <queueppd/JobOptionList.h>
 #include <queueppd/QueuePPD.h>
 #include <rasterjob/JobPPD.h>
+#include <rasterjob/JobTempFile.h>
 #include <rasterjob/StartOptions.h>
 #include <rasterjob/StartedRasterizer.h>
 
@@ -132,28 +133,6 @@ bool WriteAll(int fd, std::string const& bytes)
     return true;
 }
 
-// A new temporary file as the scheduler's library makes one for a filter
-// (mode 0600 in TMPDIR, else /tmp): its descriptor and path in `name`, or
-// -1.
-int TempFile(std::string& name)
-{
-    char const* folder = std::getenv("TMPDIR");
-    if (folder == nullptr || *folder == '\0' || ::access(folder, W_OK) != 0)
-        folder = "/tmp";
-    for (int tries = 0; tries < 1000; ++tries) {
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        char leaf[32];
-        std::snprintf(leaf, sizeof leaf, "/%05x%08x", static_cast<unsigned>(::getpid()),
-                      static_cast<unsigned>(now.tv_nsec / 1000 + now.tv_sec * 1000003L + tries));
-        name = std::string(folder) + leaf;
-        int const fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // The print data of standard input in a temporary file: its path, or empty
 // when standard input held no byte. NoEarlyStart when no file can be made;
 // when the copy fails half-way, standard input becomes a descriptor whose
@@ -161,7 +140,7 @@ int TempFile(std::string& name)
 std::string KeepPrintData()
 {
     std::string name;
-    int const fd = TempFile(name);
+    int const fd = JobTempFile(name);
     if (fd < 0)
         throw NoEarlyStart();
     bool empty = true;
@@ -311,7 +290,7 @@ void WriteJobPPD(Launch& launch, std::string const& master, std::string const& t
         return std::string(value != nullptr ? value : "");
     });
     std::string name;
-    int const fd = TempFile(name);
+    int const fd = JobTempFile(name);
     bool const ok = fd >= 0 && WriteAll(fd, copy);
     if (fd >= 0)
         ::close(fd);

@@ -1,5 +1,7 @@
 #include <printerstatus/AStatusNotification.h>
 
+#include <queueppd/JobOptionList.h>
+
 #include <frontend/ACUPSEnvironment.h>
 
 #include <trvutils/AQVException.h>
@@ -274,12 +276,10 @@ std::string AStatusNotification::SanitizeLevelReport(std::string const& text)
         line.erase(0, first);
         if (line.size() > kMaxRawLine || line.compare(0, 5, "ATTR:") != 0)
             continue;
-        cups_option_t* options = nullptr;
-        int const count = cupsParseOptions(line.c_str() + 5, 0, &options);
-        bool markersOnly = count > 0;
-        for (int i = 0; i < count && markersOnly; ++i)
-            markersOnly = std::strncmp(options[i].name, "marker-", 7) == 0;
-        cupsFreeOptions(count, options);
+        JobOptionList const options(line.c_str() + 5);
+        bool markersOnly = options.GetCount() > 0;
+        for (JobOption const& option : options.GetOptions())
+            markersOnly = markersOnly && option.name.compare(0, 7, "marker-") == 0;
         if (markersOnly)
             out += line + "\n";
     }

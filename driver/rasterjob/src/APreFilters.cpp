@@ -3,6 +3,8 @@
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/JobPPD.h>
+#include <rasterjob/JobTempFile.h>
+#include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/PPDRasterizerOptions.h>
 #include <rasterjob/PreFilterOptions.h>
 
@@ -80,19 +82,29 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
     // The queue's PPD as the job read it from this file, else read here.
     ACUPSEnvironment& job = ACUPSEnvironment::Instance();
-    std::string const* const read =
-        job.GetMasterPPDPath() == GetEnvironment().GetMasterPPDPath() ? job.GetPPDFileText() : nullptr;
+    bool const jobsFile = job.GetMasterPPDPath() == GetEnvironment().GetMasterPPDPath();
+    PPDView const* ppd = jobsFile ? queuePPD_ : nullptr;
+    std::string const* read = jobsFile ? queuePPDText_ : nullptr;
     std::string text;
-    PPDHandle own = read == nullptr ? ReadPPDFile(master, text) : nullptr;
-    ppd_file_t* const ppd = read != nullptr ? job.GetPPD() : own.get();
+    PPDHandle own;
+    std::optional<LibcupsPPDView> ownView;
+    if (ppd == nullptr) {
+        read = jobsFile ? job.GetPPDFileText() : nullptr;
+        if (read == nullptr)
+            own = ReadPPDFile(master, text);
+        if (ppd_file_t* const file = read != nullptr ? job.GetPPD() : own.get())
+            ppd = &ownView.emplace(file);
+    }
     // A profile the user chose in the queue's profile option wins over the
     // one the media type brings.
-    std::string const chosen = ChosenProfile(ppd, options.Get(kProfileOption));
+    std::string const chosen =
+        ppd != nullptr ? ppdrasterizer::ChosenProfile(*ppd, options.Get(kProfileOption)) : std::string();
     if (inputs_)
         SetRasterizerOptions(*inputs_, options);
     else if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
-    NameResolutionAsQueue(ppd, options);
+    if (ppd != nullptr)
+        ppdrasterizer::NameResolutionAsQueue(*ppd, options);
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
         options.Set(kProfileOption, chosen.c_str());
     HoldDiameters(ppd);
@@ -138,10 +150,12 @@ ARasterizer::~ARasterizer()
     }
 }
 
-void ARasterizer::HoldDiameters(ppd_file_t* ppd)
+void ARasterizer::HoldDiameters(PPDView const* ppd)
 {
+    if (ppd == nullptr)
+        return;
     ACupsOptions& options = GetJob().GetOptions();
-    std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get(discring::kOptionName));
+    std::optional<DiametersHeld> const held = HoldCustomDiameters(*ppd, options.Get(discring::kOptionName));
     if (!held)
         return;
     heldMessages_ = held->messages;
@@ -165,8 +179,8 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
         char const* value = options.Get(keyword.c_str());
         return std::string(value != nullptr ? value : "");
     });
-    char name[1024] = {0};
-    int const fd = cupsTempFd(name, sizeof name);
+    std::string name;
+    int const fd = JobTempFile(name);
     if (fd < 0) {
         ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
                                 << std::endl;
@@ -174,7 +188,7 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
     }
     jobPPDPath_ = name;
     jobPPDText_ = copy;
-    AlarmCleanup::SetJobPPDFile(name);
+    AlarmCleanup::SetJobPPDFile(name.c_str());
     bool ok = true;
     for (std::size_t done = 0; ok && done < copy.size();) {
         ssize_t const put = ::write(fd, copy.data() + done, copy.size() - done);
@@ -185,14 +199,14 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
     }
     ::close(fd);
     if (!ok) {
-        ::unlink(name);
+        ::unlink(name.c_str());
         jobPPDPath_.clear();
         AlarmCleanup::SetJobPPDFile(nullptr);
         ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
                                 << std::endl;
         return;
     }
-    GetEnvironment().SetMasterPPDPath(AQVString(name));
+    GetEnvironment().SetMasterPPDPath(AQVString(name.c_str()));
     ACUPSLogStream(lkDebug) << "The rasterizer reads the job's copy of the PPD \"" << jobPPDPath_ << "\"" << std::endl;
     colorProfile_ = JobProfilePath(copy);
 }

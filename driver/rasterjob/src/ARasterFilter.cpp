@@ -21,6 +21,7 @@
 #include <printerstatus/AStatusReporter.h>
 #include <printerstatus/IPrinterStatus.h>
 #include <printerstatus/IStatusInterpreter.h>
+#include <queueppd/PPDView.h>
 #include <raster/ARasterPage.h>
 #include <rasterjob/PreFilterErrorRelay.h>
 #include <render/ACommandSender.h>

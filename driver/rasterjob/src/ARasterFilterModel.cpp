@@ -13,6 +13,7 @@
 #include <rasterjob/JobSettingsLoad.h>
 #include <rasterjob/LibcupsPPDView.h>
 #include <queueppd/QueueDefaults.h>
+#include <queueppd/QueuePPD.h>
 #include <rasterjob/SystemColorMode.h>
 
 #include <defaults/DriverDefaults.h>
@@ -101,11 +102,13 @@ void ARasterFilter::BeginFailed(std::string const& why)
 bool ARasterFilter::MapSystemOptions()
 {
     ACupsOptions& options = GetJob().GetOptions();
-    ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
+    PPDView const& ppd = GetQueuePPD();
     // A custom size is the disc of that size, in both options the page
     // size is read from; the first that asks for one decides.
     for (char const* name : {"PageSize", "media"}) {
-        std::optional<CustomDiscSize> const size = FindCustomDiscSize(ppd, options.Get(name));
+        std::optional<CustomDiscSize> const size = NamesCustomSize(options.Get(name))
+            ? FindCustomDiscSize(ACUPSEnvironment::Instance().GetPPD(), options.Get(name))
+            : std::nullopt;
         if (!size)
             continue;
         if (size->pageSize.empty()) {
@@ -136,12 +139,10 @@ bool ARasterFilter::MapSystemOptions()
     }
     // The queue's defaults of the options the job does not name, once the
     // system's grey switch has named its colour mode.
-    if (ppd != nullptr) {
-        for (auto const& [name, choice] :
-             QueueDefaultsNotNamed(LibcupsPPDView(ppd), [&](char const* n) { return options.Get(n) != nullptr; })) {
-            ACUPSLogStream(lkDebug) << "The queue's default " << name << "=" << choice << std::endl;
-            options.Set(name.c_str(), choice.c_str());
-        }
+    for (auto const& [name, choice] :
+         QueueDefaultsNotNamed(ppd, [&](char const* n) { return options.Get(n) != nullptr; })) {
+        ACUPSLogStream(lkDebug) << "The queue's default " << name << "=" << choice << std::endl;
+        options.Set(name.c_str(), choice.c_str());
     }
     return true;
 }
@@ -180,13 +181,34 @@ void ARasterFilter::NoteMediaSubstitution()
          " (the printer's rules forbid it): printed as \"" + used + "\"");
 }
 
+PPDView const& ARasterFilter::GetQueuePPD()
+{
+    if (queuePPD_)
+        return *queuePPD_;
+    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+    if (std::string const* text = environment.GetHandedPPDText()) {
+        std::string why;
+        if (std::optional<QueuePPD> read = QueuePPD::Read(*text, why)) {
+            queuePPD_ = std::make_unique<QueuePPD>(std::move(*read));
+            queuePPDText_ = text;
+            return *queuePPD_;
+        }
+        ACUPSLogStream(lkDebug) << "The queue's PPD is read with libcups: " << why << std::endl;
+    }
+    ppd_file_t* const ppd = environment.GetPPD();
+    if (ppd == nullptr)
+        throw trvutils::AQVNotFoundException("The queue has no PPD");
+    queuePPD_ = std::make_unique<LibcupsPPDView>(ppd);
+    queuePPDText_ = environment.GetPPDFileText();
+    return *queuePPD_;
+}
+
 AQVString ARasterFilter::GetPPDAttribute(char const* keyword)
 {
-    ppd_file_t* ppd = ACUPSEnvironment::Instance().GetPPD();
-    ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, keyword, nullptr) : nullptr;
-    if (attr == nullptr || attr->value == nullptr)
+    char const* const value = GetQueuePPD().AttributeValue(keyword, nullptr);
+    if (value == nullptr)
         throw trvutils::AQVNotFoundException((std::string("The queue's PPD has no \"") + keyword + "\"").c_str());
-    return AQVString(attr->value);
+    return AQVString(value);
 }
 
 void ARasterFilter::LoadModel()
@@ -252,8 +274,8 @@ void ARasterFilter::CheckJobSettings()
 {
     if (jobSettings_ == nullptr)
         return;
-    ASharedObjectPtr<js::ISettingsContainer> container(
-        BuildSettingsContainer(GetJob().GetOptions(), ACUPSEnvironment::Instance().GetPPD()), false);
+    ASharedObjectPtr<js::ISettingsContainer> container(BuildSettingsContainer(GetJob().GetOptions(), &GetQueuePPD()),
+                                                       false);
     if (container) {
         ApplyApplicationSettings(*jobSettings_, *container);
         ValidatePaperSize();

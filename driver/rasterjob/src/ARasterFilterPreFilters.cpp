@@ -8,6 +8,7 @@
 
 #include <rasterjob/APreFilters.h>
 #include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/JobTempFile.h>
 #include <rasterjob/ArrangerFailure.h>
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/LibcupsPPDView.h>
@@ -58,11 +59,11 @@ bool ARasterFilter::CopyStdinToTempFile()
     if (!GetJob().GetFileName().IsEmpty())
         return false;
     bool empty = true;
-    char name[1024] = {0};
-    int const fd = cupsTempFd(name, sizeof name);
+    std::string name;
+    int const fd = JobTempFile(name);
     tempPath_ = AQVString();
     if (fd >= 0) {
-        AlarmCleanup::SetTemporaryFile(name);
+        AlarmCleanup::SetTemporaryFile(name.c_str());
         char buffer[4096];
         ssize_t got = 0;
         bool ok = true;
@@ -86,10 +87,10 @@ bool ARasterFilter::CopyStdinToTempFile()
         }
         ::close(fd);
         if (ok && got == 0) {
-            tempPath_ = AQVString(name);
+            tempPath_ = AQVString(name.c_str());
         } else {
             // Nothing half-copied stays behind.
-            ::unlink(name);
+            ::unlink(name.c_str());
             AlarmCleanup::SetTemporaryFile(nullptr);
         }
     }
@@ -252,6 +253,17 @@ void ARasterFilter::StartPreFilters()
 std::unique_ptr<AFilterChain> ARasterFilter::PrepareFilterChain(bool& skip, EarlyStart const* early)
 {
     std::unique_ptr<AFilterChain> chain(CreateFilterChain(skip));
+    // The rasterizer reads the queue's PPD as the job does (itself when the
+    // job has none).
+    PPDView const* queuePPD = nullptr;
+    try {
+        queuePPD = &GetQueuePPD();
+    } catch (trvutils::AQVException const&) {
+    }
+    for (AFilter* filter : chain->GetFilters()) {
+        if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter))
+            rasterizer->UseQueuePPD(queuePPD, queuePPDText_);
+    }
     if (early != nullptr) {
         for (AFilter* filter : chain->GetFilters()) {
             if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter)) {

@@ -58,7 +58,7 @@ AQVString SourceName(js::IJobSettings& settings)
 
 }  // namespace
 
-js::ISettingsContainer* BuildSettingsContainer(ACupsOptions const& options, ppd_file_t* ppd)
+js::ISettingsContainer* BuildSettingsContainer(ACupsOptions const& options, PPDView const* ppd)
 {
     try {
         std::vector<ASharedObjectPtr<js::ISettingsContainer>> held;

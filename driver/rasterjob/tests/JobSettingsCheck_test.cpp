@@ -3,6 +3,7 @@
 // options and the queue's PPD make of them.
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>
+#include <rasterjob/LibcupsPPDView.h>
 
 #include <frontend/ACupsOptions.h>
 #include <jobsettings/IJobSettings.h>
@@ -166,7 +167,9 @@ ASharedObjectPtr<js::IJobSettings> Checked(char const* options, ppd_file_t* ppd)
 {
     ASharedObjectPtr<js::IJobSettings> settings = Load(AQVString("Settings/Varnholt_Quenby.jtz"));
     ACupsOptions const job{AQVString(options)};
-    ASharedObjectPtr<js::ISettingsContainer> container(BuildSettingsContainer(job, ppd), false);
+    LibcupsPPDView const view(ppd);
+    ASharedObjectPtr<js::ISettingsContainer> container(BuildSettingsContainer(job, ppd != nullptr ? &view : nullptr),
+                                                       false);
     if (container)
         ApplyApplicationSettings(*settings, *container);
     EXPECT_TRUE(settings->MakeValid(true, true, nullptr));

@@ -94,6 +94,11 @@ public:
     // same bytes for the same choices), and reads the file when they are no
     // PPD or "PPD" names another file.
     void TakePPDFileText(std::string path, std::string text);
+    // The bytes TakePPDFileText handed over for the file "PPD" names, taken
+    // as the file's bytes (GetPPDFileText) without libcups's reading of
+    // them; null when none were handed for that file, or GetPPD did not
+    // take them. The bytes stay where they are for the record's life.
+    std::string const* GetHandedPPDText();
 
     // The 16 filter variables as NAME=value in their fixed order, then (when
     // asked) the further variables that are set. Validates first.
@@ -107,6 +112,11 @@ public:
 
 private:
     trvutils::AQVString Read(char const* name) const;
+    // The file "PPD" names, empty when it cannot be had in the encoding.
+    std::string NamedPPDPath() const;
+    // The handed bytes taken when they are of the file `named`; whether the
+    // kept bytes are the handed ones of that file.
+    bool TakeHandedPPDText(std::string const& named);
 
     unsigned int encoding_;
     PPDHandle ppd_;
@@ -115,6 +125,7 @@ private:
     std::string ppdReadPath_;
     std::string handedPPDPath_;
     std::string handedPPDText_;
+    bool tookHandedPPD_ = false;  // ppdText_ holds the handed bytes
     trvutils::AQVString language_;
     trvutils::AQVString masterPPDPath_;
     trvutils::AQVString serverRoot_;

@@ -1,12 +1,14 @@
-// ACupsOptions: owner of one CUPS option array: parse option text, read,
-// set and remove options, write them back as option text, combine sets,
-// visit every option and turn the options into a job dictionary.
+// ACupsOptions: one set of CUPS job options (kept as libcups keeps them:
+// JobOptionList): parse option text, read, set and remove options, write
+// them back as option text, combine sets, visit every option and turn the
+// options into a job dictionary.
 #ifndef FRONTEND_ACUPSOPTIONS_H
 #define FRONTEND_ACUPSOPTIONS_H
 
+#include <queueppd/JobOptionList.h>
 #include <trvutils/AQVString.h>
 
-#include <cups/cups.h>
+#include <vector>
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -32,8 +34,8 @@ public:
     void Swap(ACupsOptions& other) noexcept;
 
     void Clear();
-    int GetCount() const { return count_; }
-    bool IsEmpty() const { return count_ == 0; }
+    int GetCount() const { return options_.GetCount(); }
+    bool IsEmpty() const { return options_.GetCount() == 0; }
 
     // Names compare without regard to case.
     void Set(trvutils::AQVString const& name, trvutils::AQVString const& value);
@@ -73,11 +75,11 @@ public:
     // null for an empty set or on any failure.
     CFMutableDictionaryRef GetJobDictionary() const;
 
-    cups_option_t const* GetOptions() const { return options_; }
+    // In order of their names.
+    std::vector<JobOption> const& GetOptions() const { return options_.GetOptions(); }
 
 private:
-    cups_option_t* options_ = nullptr;
-    int count_ = 0;
+    JobOptionList options_;
 };
 
 #endif

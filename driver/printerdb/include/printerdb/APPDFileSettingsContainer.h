@@ -1,18 +1,19 @@
-// The read-only settings container over the queue's opened PPD: the
-// installable options take the default choice of the PPD option of their
-// own name, the paper settings the default "PageSize". The PPD is borrowed;
-// its opener keeps it open while the container lives.
+// The read-only settings container over the queue's PPD (a PPDView: the
+// queue PPD reader's or libcups's records): the installable options take
+// the default choice of the PPD option of their own name, the paper
+// settings the default "PageSize". The view is borrowed; its owner keeps it
+// while the container lives.
 #ifndef PRINTERDB_APPDFILESETTINGSCONTAINER_H
 #define PRINTERDB_APPDFILESETTINGSCONTAINER_H
 
 #include <printerdb/ASettingsContainerBase.h>
 
-#include <cups/ppd.h>
+#include <queueppd/PPDView.h>
 
 class APPDFileSettingsContainer : public ASettingsContainerBase {
 public:
     // A new container (count 1), or null for a null PPD or on failure.
-    static APPDFileSettingsContainer* Create(ppd_file_t* ppd) noexcept;
+    static APPDFileSettingsContainer* Create(PPDView const* ppd) noexcept;
 
     bool Contains(CFStringRef key) const override;
     CFTypeRef GetValue(CFStringRef key) const override;
@@ -23,10 +24,10 @@ public:
     void RegisterHandlers() override;
     void UnregisterHandlers() override;
 
-    ppd_file_t* GetPPD() const { return ppd_; }
+    PPDView const* GetPPD() const { return ppd_; }
 
 protected:
-    explicit APPDFileSettingsContainer(ppd_file_t* ppd);
+    explicit APPDFileSettingsContainer(PPDView const* ppd);
     ~APPDFileSettingsContainer() override;
 
 private:
@@ -34,7 +35,7 @@ private:
     // The paper of the PPD option's default choice.
     trvutils::ISettingValue* ReadPPDPaper(trvutils::ISetting const& setting, trvutils::AQVString const& key) const;
 
-    ppd_file_t* ppd_;
+    PPDView const* ppd_;
 };
 
 #endif

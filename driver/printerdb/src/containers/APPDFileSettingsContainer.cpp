@@ -15,11 +15,6 @@ using trvutils::AQVString;
 using trvutils::ISetting;
 using trvutils::ISettingValue;
 
-// The queue's PPD is read with libcups' PPD interface, which libcups marks
-// deprecated in favour of destination queries that do not reach a PPD's
-// installable options.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
 namespace {
 
 char const* const kInstallableOptions[] = {
@@ -31,18 +26,21 @@ char const* const kInstallableOptions[] = {
 
 char const* const kPaperSettings[] = {kQVPaperInfo, kQVPhysicalPaperSize, kQVSelectedPhysicalPaperSize};
 
-ppd_option_t* FindOption(ppd_file_t* ppd, CFStringRef key)
+// The default choice of the PPD's option `key`; null when it has no such
+// option.
+char const* DefaultChoice(PPDView const* ppd, CFStringRef key)
 {
     if (ppd == nullptr || key == nullptr) {
         return nullptr;
     }
-    char const* keyword = AQVString(key).GetCString(AQVString::GetDefaultEncoding());
-    return keyword != nullptr ? ppdFindOption(ppd, keyword) : nullptr;
+    AQVString const name(key);
+    char const* keyword = name.GetCString(AQVString::GetDefaultEncoding());
+    return keyword != nullptr ? ppd->DefaultChoice(keyword) : nullptr;
 }
 
 }  // namespace
 
-APPDFileSettingsContainer* APPDFileSettingsContainer::Create(ppd_file_t* ppd) noexcept
+APPDFileSettingsContainer* APPDFileSettingsContainer::Create(PPDView const* ppd) noexcept
 {
     if (ppd == nullptr) {
         return nullptr;
@@ -50,7 +48,7 @@ APPDFileSettingsContainer* APPDFileSettingsContainer::Create(ppd_file_t* ppd) no
     return ASharedObject<APPDFileSettingsContainer>::Create(ppd);
 }
 
-APPDFileSettingsContainer::APPDFileSettingsContainer(ppd_file_t* ppd) : ppd_(ppd)
+APPDFileSettingsContainer::APPDFileSettingsContainer(PPDView const* ppd) : ppd_(ppd)
 {
     RegisterHandlers();
 }
@@ -62,7 +60,7 @@ APPDFileSettingsContainer::~APPDFileSettingsContainer()
 
 bool APPDFileSettingsContainer::Contains(CFStringRef key) const
 {
-    return FindOption(ppd_, key) != nullptr;
+    return DefaultChoice(ppd_, key) != nullptr;
 }
 
 CFTypeRef APPDFileSettingsContainer::GetValue(CFStringRef) const
@@ -114,11 +112,11 @@ void APPDFileSettingsContainer::UnregisterHandlers()
 
 ISettingValue* APPDFileSettingsContainer::ReadPPDOption(ISetting const& setting, AQVString const& key) const
 {
-    ppd_option_t* option = FindOption(ppd_, key.GetCFString());
-    if (option == nullptr || option->defchoice[0] == '\0') {
+    char const* const choice = DefaultChoice(ppd_, key.GetCFString());
+    if (choice == nullptr || choice[0] == '\0') {
         return nullptr;
     }
-    AQVString const text(option->defchoice, AQVString::GetDefaultEncoding());
+    AQVString const text(choice, AQVString::GetDefaultEncoding());
     ISetting& target = const_cast<ISetting&>(setting);
     ISettingValue* found = nullptr;
     if (setting.GetValueClassName() == trvutils::SettingValueFactory::GetBooleanClassName()) {
@@ -137,10 +135,10 @@ ISettingValue* APPDFileSettingsContainer::ReadPPDOption(ISetting const& setting,
 
 ISettingValue* APPDFileSettingsContainer::ReadPPDPaper(ISetting const& setting, AQVString const& key) const
 {
-    ppd_option_t* option = FindOption(ppd_, key.GetCFString());
-    if (option == nullptr || option->defchoice[0] == '\0') {
+    char const* const choice = DefaultChoice(ppd_, key.GetCFString());
+    if (choice == nullptr || choice[0] == '\0') {
         return nullptr;
     }
-    AQVString const text(option->defchoice, AQVString::GetDefaultEncoding());
+    AQVString const text(choice, AQVString::GetDefaultEncoding());
     return trvutils::SettingValueFactory::CreateFromStringRepresentation(text, &setting, false);
 }

@@ -3,13 +3,14 @@
 #include <printerdb/ACompoundSettingsContainer.h>
 #include <printerdb/AJobDictionarySettingsContainer.h>
 #include <printerdb/APPDFileSettingsContainer.h>
+#include <queueppd/QueuePPD.h>
+#include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace {
 
@@ -29,8 +30,9 @@ Ptr<ACompoundSettingsContainer> Compound(std::vector<trv::ISettingsContainer*> c
 TEST(CompoundContainer, ReadsInOrderAndFallsThroughToThePPD)
 {
     std::string const path = testsupport::SourcePath(CONTAINERS_TEST_DATA) + "/installed.ppd";
-    ppd_file_t* ppd = ppdOpenFile(path.c_str());
-    ASSERT_NE(ppd, nullptr);
+    std::string why;
+    std::optional<QueuePPD> const ppd = QueuePPD::Read(testsupport::ReadFile(path), why);
+    ASSERT_TRUE(ppd) << why;
     {
         Model model;
         trv::ISetting* duplexer = model.Boolean("QVAutoDuplexerInstalled");
@@ -40,7 +42,7 @@ TEST(CompoundContainer, ReadsInOrderAndFallsThroughToThePPD)
         // The job names the duplexer with a text that is no value of it.
         options.Text("QVAutoDuplexerInstalled", "maybe").Text("OutputMode", "normal");
         Ptr<trv::ISettingsContainer> job = Job(options);
-        Ptr<trv::ISettingsContainer> fromPPD(APPDFileSettingsContainer::Create(ppd), false);
+        Ptr<trv::ISettingsContainer> fromPPD(APPDFileSettingsContainer::Create(&*ppd), false);
         Ptr<ACompoundSettingsContainer> compound = Compound({job.Get(), fromPPD.Get()}, {}, false);
         ASSERT_NE(compound.Get(), nullptr);
 
@@ -59,7 +61,6 @@ TEST(CompoundContainer, ReadsInOrderAndFallsThroughToThePPD)
         EXPECT_FALSE(compound->RemoveValue(trv::AQVString("OutputMode").GetCFString()));
         EXPECT_EQ(options.TextOf("OutputMode"), "normal");
     }
-    ppdClose(ppd);
 }
 
 TEST(CompoundContainer, FirstReadingContainerWins)

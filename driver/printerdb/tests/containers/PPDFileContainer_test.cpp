@@ -1,37 +1,36 @@
 #include "ContainerModel.h"
 
 #include <printerdb/APPDFileSettingsContainer.h>
+#include <queueppd/QueuePPD.h>
+#include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-
-// The tests open real PPD files with libcups' PPD interface.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace {
 
 using namespace containers_test;
 
-// An opened test PPD and a container over it; the PPD outlives the container.
+// A test PPD as the queue PPD reader reads it and a container over it; the
+// PPD outlives the container.
 struct OpenedPPD {
     explicit OpenedPPD(char const* name)
     {
         std::string const path = testsupport::SourcePath(CONTAINERS_TEST_DATA) + "/" + name;
-        ppd = ppdOpenFile(path.c_str());
-        container = APPDFileSettingsContainer::Create(ppd);
+        ppd = QueuePPD::Read(testsupport::ReadFile(path), why);
+        container = APPDFileSettingsContainer::Create(ppd ? &*ppd : nullptr);
     }
     ~OpenedPPD()
     {
         if (container != nullptr) {
             container->Release();
         }
-        if (ppd != nullptr) {
-            ppdClose(ppd);
-        }
     }
-    ppd_file_t* ppd = nullptr;
+    std::string why;
+    std::optional<QueuePPD> ppd;
     APPDFileSettingsContainer* container = nullptr;
 };
 
@@ -39,9 +38,9 @@ TEST(PPDFileContainer, CreateNeedsAPPD)
 {
     EXPECT_EQ(APPDFileSettingsContainer::Create(nullptr), nullptr);
     OpenedPPD opened("installed.ppd");
-    ASSERT_NE(opened.ppd, nullptr) << ppdErrorString(ppdLastError(nullptr));
+    ASSERT_TRUE(opened.ppd) << opened.why;
     ASSERT_NE(opened.container, nullptr);
-    EXPECT_EQ(opened.container->GetPPD(), opened.ppd);
+    EXPECT_EQ(opened.container->GetPPD(), &*opened.ppd);
 }
 
 TEST(PPDFileContainer, InstallableOptionsTakeTheDefaultChoice)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct ppd_file_s;
+class PPDView;
 
 class AImager : public AFilter {
 public:
@@ -56,10 +56,19 @@ public:
     // child): taken over as it was launched; its copy of the PPD is this
     // rasterizer's.
     void Adopt(StartedRasterizer const& started);
+    // The queue's PPD as the job reads it and the bytes it was read from
+    // (null when they are not the file's), both borrowed and kept while the
+    // rasterizer prepares its options; without them it reads the queue's
+    // PPD itself.
+    void UseQueuePPD(PPDView const* ppd, std::string const* text)
+    {
+        queuePPD_ = ppd;
+        queuePPDText_ = text;
+    }
 
 private:
-    // A custom ring's diameters are held to the PPD's ranges.
-    void HoldDiameters(ppd_file_s* ppd);
+    // A custom ring's diameters are held to the PPD's ranges (none without a PPD).
+    void HoldDiameters(PPDView const* ppd);
     // The job's copy from the queue's PPD text (empty: no copy).
     void WriteJobPPD(std::string const& master, std::string const& text);
 
@@ -70,6 +79,8 @@ private:
     std::string adoptedLaunch_;  // the launch of a rasterizer taken over
     std::vector<std::string> heldMessages_;
     bool quiet_ = false;
+    PPDView const* queuePPD_ = nullptr;
+    std::string const* queuePPDText_ = nullptr;
 };
 
 // $CUPS_SERVERBIN/filter/pdftoraster.

@@ -32,6 +32,7 @@ class ICommandSender;
 class ARasterBandDiskClipper;
 class ARasterPage;
 class FirstPageAhead;
+class PPDView;
 class PreFilterErrorRelay;
 class AStatusNotification;
 class AStatusReporter;
@@ -216,6 +217,11 @@ private:
     void WaitWhileReporting();
     void ReportSupplyLevels();
     trvutils::AQVString GetPPDAttribute(char const* keyword);
+    // The queue's PPD as the job reads it: where the start program handed
+    // over its bytes of the file (its reader took them), read by the same
+    // reader; else libcups's reading of it (ACUPSEnvironment::GetPPD, which
+    // raises when there is none).
+    PPDView const& GetQueuePPD();
 
     AJobStateMonitor monitor_;
     std::unique_ptr<AFilterChain> chain_;
@@ -233,6 +239,8 @@ private:
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
+    std::unique_ptr<PPDView> queuePPD_;
+    std::string const* queuePPDText_ = nullptr;  // the bytes it was read from, when they are the file's
     std::optional<StartedRasterizer> started_;
     bool emptyInput_ = false;          // standard input held no byte
     bool inputKept_ = false;           // standard input is in the temporary file (or failed to be)

@@ -6,11 +6,10 @@
 
 #include <trvutils/AQVString.h>
 
-#include <cups/ppd.h>
-
 #include <cstdint>
 
 class ACupsOptions;
+class PPDView;
 class IPrinterInformation;
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 class IJobSettings;
@@ -18,11 +17,11 @@ class ISettingsContainer;
 }  // namespace com_trv_cups_disc_printer_util_1_0_0
 
 // What the job reads its settings from (a new reference): the job options'
-// container first, the queue PPD's second, each when it can be made; null
-// when neither can. The debug dumps ("QVPrintToDisk", "QVDumpRawImage")
-// are never taken from job options.
+// container first, the queue PPD's (`ppd`, may be null) second, each when
+// it can be made; null when neither can. The debug dumps ("QVPrintToDisk",
+// "QVDumpRawImage") are never taken from job options.
 com_trv_cups_disc_printer_util_1_0_0::ISettingsContainer* BuildSettingsContainer(ACupsOptions const& options,
-                                                                                 ppd_file_t* ppd);
+                                                                                 PPDView const* ppd);
 
 // Marks the settings as the application's and reads the container into them.
 void ApplyApplicationSettings(com_trv_cups_disc_printer_util_1_0_0::IJobSettings& settings,
