@@ -128,7 +128,7 @@ demo_xvfb() {
   for _ in $(seq 20); do
     number=$((200 + RANDOM % 300))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -nolisten local -fbdir "$work/screen" 2>"$work/xvfb.err" &
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -nolisten local -noreset -fbdir "$work/screen" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     display=:$number
     export DISPLAY=$display

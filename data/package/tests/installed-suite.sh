@@ -246,11 +246,14 @@ nosn=$(in_root lp -d nosn "$share/label.pdf" | job_id)
 # start one); one that ends makes way for another display number. It
 # listens on its socket file only: the abstract socket of a display number
 # is shared by every X server of the network namespace, chrooted or not,
-# so another test's server of the same number would take its clients.
+# so another test's server of the same number would take its clients. It
+# never resets: a server resets when its last client leaves (a program
+# quits, the window search ends), and a program that connects during the
+# reset is turned away ("could not connect to display").
 display=""
 for _ in $(seq 5); do
   number=$((200 + RANDOM % 300))
-  (exec_in_root Xvfb ":$number" -screen 0 1000x700x24 -nolisten tcp -nolisten local 2>"$out/xvfb.log") &
+  (exec_in_root Xvfb ":$number" -screen 0 1000x700x24 -nolisten tcp -nolisten local -noreset 2>"$out/xvfb.log") &
   xvfb_pid=$!
   for _ in $(seq 300); do
     kill -0 "$xvfb_pid" 2>/dev/null || break

@@ -41,8 +41,9 @@ enum class SocketURIForm { kHostOnly, kVendorAndModel };
 //                  and ":"), the two names escaped.
 // None for another type, and for an IP or ADDR that is missing or holds
 // anything else (a blank, "/", "?", "#", "@", "%", a ":" out of place, a
-// byte outside ASCII): escaped, such a value would still be read back as
-// another host by a reader that decodes the URI before splitting it.
+// byte outside ASCII): such a value names no host or hardware address a
+// printer could be at (escaped, the device model would look for a host of
+// that very name).
 std::optional<std::string> DeviceURIOf(const PrinterAddress& address,
                                        SocketURIForm socketForm = SocketURIForm::kHostOnly);
 
