@@ -79,8 +79,8 @@ private:
     // row threads, compressed into the slots of `half`: the first against
     // `seed` (null: the colour seed), each other against the row before it.
     // The caller waits (workers_.Wait) before it reads them or posts again.
-    void PostColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride,
-                        std::uint64_t count, std::uint64_t length, std::uint64_t half);
+    void PostColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride, std::uint64_t count,
+                        std::uint64_t length, std::uint64_t half);
     // Gives the seed the row's length: kept bytes stay, new bytes take the
     // plane's blank value. Sized on the row, not once per job, so a wider
     // later page cannot run past it.
