@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -19,6 +20,28 @@
 #include <vector>
 
 namespace {
+
+// The rows a call's runs did, each counted, and the runs.
+struct RowTally {
+    explicit RowTally(std::uint64_t rows) : done(rows) {}
+    std::function<void(std::uint64_t, std::uint64_t)> Work()
+    {
+        return [this](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t r = first; r < end; ++r)
+                ++done[r];
+            std::lock_guard<std::mutex> lock(mutex);
+            runs.emplace_back(first, end);
+        };
+    }
+    void ExpectEachRowOnce() const
+    {
+        for (std::uint64_t r = 0; r < done.size(); ++r)
+            ASSERT_EQ(done[r].load(), 1) << "row " << r;
+    }
+    std::vector<std::atomic<int>> done;
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+};
 
 TEST(RowWorkers, EveryRowOnceInRunsOfTheMinimum)
 {
@@ -35,22 +58,11 @@ TEST(RowWorkers, EveryRowOnceInRunsOfTheMinimum)
         EXPECT_LE(workers.GetThreads(), RowWorkers::kMaxThreads);
         // Twice: the second call finds the helpers waiting.
         for (int call = 0; call < 2; ++call) {
-            std::vector<std::atomic<int>> done(c.rows);
-            std::mutex mutex;
-            std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-            workers.Run(
-                c.rows,
-                [&](std::uint64_t first, std::uint64_t end) {
-                    for (std::uint64_t r = first; r < end; ++r)
-                        ++done[r];
-                    std::lock_guard<std::mutex> lock(mutex);
-                    runs.emplace_back(first, end);
-                },
-                c.minimum);
-            for (std::uint64_t r = 0; r < c.rows; ++r)
-                ASSERT_EQ(done[r].load(), 1) << "row " << r;
-            ASSERT_LE(runs.size(), workers.GetThreads());
-            for (auto const& [first, end] : runs) {
+            RowTally tally(c.rows);
+            workers.Run(c.rows, tally.Work(), c.minimum);
+            tally.ExpectEachRowOnce();
+            ASSERT_LE(tally.runs.size(), workers.GetThreads());
+            for (auto const& [first, end] : tally.runs) {
                 if (end != c.rows) {
                     EXPECT_GE(end - first, std::max<std::uint64_t>(1, c.minimum)) << "run " << first;
                 }
@@ -115,24 +127,13 @@ TEST(RowWorkers, PostedRowsAreEachDoneOnceByTheWait)
         SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.rows << " rows, runs of " << c.minimum);
         RowWorkers workers(c.threads);
         for (int call = 0; call < 3; ++call) {
-            std::vector<std::atomic<int>> done(c.rows);
-            std::mutex mutex;
-            std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-            workers.Post(
-                c.rows,
-                [&](std::uint64_t first, std::uint64_t end) {
-                    for (std::uint64_t r = first; r < end; ++r)
-                        ++done[r];
-                    std::lock_guard<std::mutex> lock(mutex);
-                    runs.emplace_back(first, end);
-                },
-                c.minimum);
+            RowTally tally(c.rows);
+            workers.Post(c.rows, tally.Work(), c.minimum);
             workers.Wait();
-            for (std::uint64_t r = 0; r < c.rows; ++r)
-                ASSERT_EQ(done[r].load(), 1) << "row " << r;
+            tally.ExpectEachRowOnce();
             std::uint64_t const minimum = std::max<std::uint64_t>(1, c.minimum);
             bool const shared = c.threads > 1 && c.rows >= 2 * minimum;
-            for (auto const& [first, end] : runs)
+            for (auto const& [first, end] : tally.runs)
                 if (shared && end != c.rows)
                     EXPECT_EQ(end - first, minimum) << "run " << first;
             // A call of Run between posts finds the workers as before.
