@@ -5,8 +5,11 @@
 
 #include <FrontendTestSupport.h>
 
+#include "SchedulerLibcups.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,34 @@ TEST(Job, CancelWithoutAServerRaises)
         EXPECT_EQ(std::string(error.what()).rfind("'AJob::CancelJob()' - unable to connect to server", 0), 0u);
     }
     environment.SetIPPPort(port);
+}
+
+// libcups is loaded the first time the job asks the scheduler; a library
+// that cannot be loaded, or lacks a function, is none.
+TEST(Job, SchedulerLibraryLoadedOnlyWhenItHasItsFunctions)
+{
+    EXPECT_TRUE(frontend::LoadLibcupsIPP("libcups.so.2").has_value());
+    EXPECT_FALSE(frontend::LoadLibcupsIPP("libtrv-no-such-library.so.2").has_value());
+    EXPECT_FALSE(frontend::LoadLibcupsIPP("libc.so.6").has_value());
+}
+
+// Where libcups cannot be loaded, each request fails as a scheduler that
+// cannot be reached fails: the cancel raises, the questions have no answer.
+TEST(Job, RequestsWithoutTheSchedulerLibraryFailAsAnUnreachableScheduler)
+{
+    frontend::ASchedulerLibcupsOverride const none(nullptr);
+    AJob job;
+    job.SetJobId(1);
+    job.SetUserName(AQVString("ann"));
+    try {
+        job.CancelJob();
+        ADD_FAILURE() << "connected";
+    } catch (AQVException const& error) {
+        EXPECT_EQ(error.GetCode(), -9586);
+        EXPECT_EQ(std::string(error.what()).rfind("'AJob::CancelJob()' - unable to connect to server", 0), 0u);
+    }
+    EXPECT_EQ(job.GetPrinterStateMessage(), std::nullopt);
+    EXPECT_EQ(job.GetCollectionAttribute("TRVClippingDiameters"), "");
 }
 
 }  // namespace
