@@ -120,8 +120,8 @@ ipp_t* AJob::DoJobRequest(int operation, char const* requested, int connectMilli
     std::string server = environment.GetServerName().GetUTF8String();
     int const port = static_cast<int>(environment.GetIPPPort());
     http_t* http = cups == nullptr ? nullptr
-                                   : cups->httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cups->cupsEncryption(),
-                                                        1, connectMilliseconds, nullptr);
+                                   : cups->httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC,
+                                                        cups->cupsEncryption(), 1, connectMilliseconds, nullptr);
     if (http == nullptr)
         throw AQVException(trvutils::kTamselTimeoutError, "'AJob::CancelJob()' - unable to connect to server", 0,
                            nullptr);

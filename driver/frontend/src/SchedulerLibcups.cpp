@@ -26,13 +26,13 @@ std::optional<LibcupsIPP> LoadLibcupsIPP(char const* soname)
     if (library == nullptr)
         return std::nullopt;
     LibcupsIPP f{};
-    bool const all =
-        Resolve(library, "httpConnect2", f.httpConnect2) && Resolve(library, "httpClose", f.httpClose) &&
+    bool const all = Resolve(library, "httpConnect2", f.httpConnect2) && Resolve(library, "httpClose", f.httpClose) &&
         Resolve(library, "cupsEncryption", f.cupsEncryption) && Resolve(library, "cupsDoRequest", f.cupsDoRequest) &&
         Resolve(library, "ippNew", f.ippNew) && Resolve(library, "ippDelete", f.ippDelete) &&
         Resolve(library, "ippSetOperation", f.ippSetOperation) &&
         Resolve(library, "ippSetRequestId", f.ippSetRequestId) && Resolve(library, "ippAddString", f.ippAddString) &&
-        Resolve(library, "ippAddInteger", f.ippAddInteger) && Resolve(library, "ippGetStatusCode", f.ippGetStatusCode) &&
+        Resolve(library, "ippAddInteger", f.ippAddInteger) &&
+        Resolve(library, "ippGetStatusCode", f.ippGetStatusCode) &&
         Resolve(library, "ippFindAttribute", f.ippFindAttribute) &&
         Resolve(library, "ippGetCollection", f.ippGetCollection) &&
         Resolve(library, "ippFirstAttribute", f.ippFirstAttribute) &&

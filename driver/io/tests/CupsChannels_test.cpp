@@ -118,8 +118,8 @@ TEST(CupsChannels, TheTwoWayChannelWithoutLibcupsInTheProcess)
     testsupport::TempFolder folder;
     trvutils::ABundle const noPlugIn(
         trvutils::AUrl(AQVString((folder / "None.bundle").c_str()), true, kCFURLPOSIXPathStyle));
-    std::pair<char const*, trvutils::ABundle> const bundles[] = {{"the plug-in's side channel", testsupport::BuiltBundle()},
-                                                                 {"its own side channel", noPlugIn}};
+    std::pair<char const*, trvutils::ABundle> const bundles[] = {
+        {"the plug-in's side channel", testsupport::BuiltBundle()}, {"its own side channel", noPlugIn}};
     for (auto const& [name, bundle] : bundles) {
         SCOPED_TRACE(name);
         TestBackend backend("trvtest:" + (folder / "record") + "?drained=CODE=10001");
