@@ -3,15 +3,15 @@
 #include <trvutils/UTF8Text.h>
 
 #include <frontend/ACUPSEnvironment.h>
-#include <frontend/PPDFile.h>
 
-#include <cups/cups.h>
-#include <cups/ppd.h>
+#include <queueppd/PPDView.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 using trvutils::AQVString;
@@ -54,7 +54,7 @@ bool WriteAll(int fd, std::string const& text)
 // ASCII letters in either case alike.
 std::string AttributeKey(std::string name)
 {
-    constexpr std::size_t kMaximumName = PPD_MAX_NAME - 1;
+    constexpr std::size_t kMaximumName = 40;
     if (name.size() > kMaximumName)
         name.resize(kMaximumName);
     for (char& c : name) {
@@ -69,7 +69,6 @@ std::string AttributeKey(std::string name)
 ADriverDefaultsPPDImpl::~ADriverDefaultsPPDImpl()
 {
     Commit();
-    cupsFreeOptions(pendingCount_, pending_);
 }
 
 bool ADriverDefaultsPPDImpl::Open(int mode)
@@ -80,27 +79,17 @@ bool ADriverDefaultsPPDImpl::Open(int mode)
     std::string const path = UTF8Text(environment.GetMasterPPDPath());
     if (path.empty())
         return false;
-    // The PPD the job read of that file, or the bytes the start program
-    // read of it, when there are: the file is not read again (and the
-    // defaults are those of the PPD the job prints with).
-    ppd_file_t* ppd = environment.GetPPDReadOf(path);
-    if (ppd == nullptr && environment.GetHandedPPDText() != nullptr) {
-        try {
-            ppd = environment.GetPPD();
-        } catch (std::exception const&) {
-        }
-    }
-    PPDHandle own;
-    if (ppd == nullptr) {
-        own.reset(ppdOpenFile(path.c_str()));
-        ppd = own.get();
-    }
-    if (ppd == nullptr)
+    // The PPD the job reads (the bytes the start program read of it, or the
+    // file read once for the job): the file is not read again, and the
+    // defaults are those of the PPD the job prints with.
+    PPDView const* ppd = nullptr;
+    try {
+        ppd = &environment.GetQueuePPDView();
+    } catch (std::exception const&) {
         return false;
-    for (int i = 0; i < ppd->num_attrs; ++i) {
-        ppd_attr_t const* const attribute = ppd->attrs[i];
-        attributes_.try_emplace(AttributeKey(attribute->name), attribute->value != nullptr ? attribute->value : "");
     }
+    for (PPDAttributeView const& attribute : ppd->AttributeList())
+        attributes_.try_emplace(AttributeKey(attribute.name), attribute.value);
     return true;
 }
 
@@ -129,9 +118,30 @@ bool ADriverDefaultsPPDImpl::GetValue(AQVString const& key, AQVString& value)
 std::size_t ADriverDefaultsPPDImpl::PendingLength() const
 {
     std::size_t length = 0;
-    for (int i = 0; i < pendingCount_; ++i)
-        length += std::strlen(pending_[i].name) + std::strlen(pending_[i].value) + 4;
+    for (auto const& [name, value] : pending_)
+        length += name.size() + value.size() + 4;
     return length;
+}
+
+void ADriverDefaultsPPDImpl::AddPending(std::string const& name, std::string const& value)
+{
+    // The scheduler's library keeps a job's options so: sorted by name,
+    // ASCII letters in either case alike, a name given again replacing the
+    // value; the two names of the print quality replace each other.
+    char const* const quality[] = {"cupsPrintQuality", "print-quality"};
+    for (int i = 0; i < 2; ++i) {
+        char const* const other = quality[1 - i];
+        if (CompareNames(name.c_str(), quality[i]) == 0)
+            std::erase_if(pending_, [other](auto const& pair) { return CompareNames(pair.first.c_str(), other) == 0; });
+    }
+    auto const at =
+        std::lower_bound(pending_.begin(), pending_.end(), name, [](auto const& pair, std::string const& n) {
+            return CompareNames(pair.first.c_str(), n.c_str()) < 0;
+        });
+    if (at != pending_.end() && CompareNames(at->first.c_str(), name.c_str()) == 0)
+        at->second = value;
+    else
+        pending_.emplace(at, name, value);
 }
 
 bool ADriverDefaultsPPDImpl::SetValue(AQVString const& key, AQVString const& value)
@@ -145,28 +155,26 @@ bool ADriverDefaultsPPDImpl::SetValue(AQVString const& key, AQVString const& val
         return false;
     if (size + PendingLength() > kMaximumPending && !Commit())
         return false;
-    pendingCount_ = cupsAddOption(name.c_str(), text.c_str(), pendingCount_, &pending_);
+    AddPending(name, text);
     cache_[name] = text;
     return true;
 }
 
 bool ADriverDefaultsPPDImpl::Commit()
 {
-    if (pendingCount_ == 0)
+    if (pending_.empty())
         return true;
     std::string line = "PPD:";
-    for (int i = 0; i < pendingCount_; ++i) {
-        line += pending_[i].name;
+    for (auto const& [name, value] : pending_) {
+        line += name;
         line += "=\"";
-        line += pending_[i].value;
+        line += value;
         line += "\" ";
     }
     line += "\n";
     if (!WriteAll(output_, line))
         return false;
     ::fsync(output_);  // a pipe to the scheduler cannot be synchronised
-    cupsFreeOptions(pendingCount_, pending_);
-    pendingCount_ = 0;
-    pending_ = nullptr;
+    pending_.clear();
     return true;
 }

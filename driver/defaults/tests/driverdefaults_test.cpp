@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
 #include <cups/ppd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +247,34 @@ TEST_F(DriverDefaults, PPDStoreFindsAttributesAsThePPDFunctions)
     ASSERT_TRUE(store->GetValue(AQVString("QVTwice"), value));
     EXPECT_EQ(UTF8Text(value), "first line");
     ppdClose(ppd);
+}
+
+// The pending pairs go out in the order, and with the names, the
+// scheduler's library keeps a job's options in (cupsAddOption).
+TEST_F(DriverDefaults, PPDStoreOrdersPairsAsTheSchedulersLibrary)
+{
+    std::vector<std::vector<char const*>> const sequences = {
+        {"QVb", "cupsPrintQuality", "QVA", "qva", "QV_x", "print-quality", "QVZ", "QV-", "QV1", "QVa"},
+        {"print-quality", "QVc", "cupsPrintQuality", "QV~", "QV@", "QV[", "QVc", "QVC"},
+        {"Z", "y", "X", "w", "DefaultQVOne", "defaultqvone"},
+    };
+    for (std::vector<char const*> const& names : sequences) {
+        Store<ADriverDefaultsPPDImpl> store;
+        ASSERT_TRUE(store->Open(pipe_[1]));
+        cups_option_t* options = nullptr;
+        int count = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string const value = "v" + std::to_string(i);
+            ASSERT_TRUE(store->SetValue(AQVString(names[i]), AQVString(value.c_str()))) << names[i];
+            count = cupsAddOption(names[i], value.c_str(), count, &options);
+        }
+        std::string expected = "PPD:";
+        for (int i = 0; i < count; ++i)
+            expected += std::string(options[i].name) + "=\"" + options[i].value + "\" ";
+        cupsFreeOptions(count, options);
+        ASSERT_TRUE(store->Commit());
+        EXPECT_EQ(Written(), expected + "\n");
+    }
 }
 
 TEST_F(DriverDefaults, PPDStoreCommitsBeforeTheLineGrowsTooLong)

@@ -36,7 +36,7 @@ class AFakeDefaultsUpdater : public PPDGeneration::IPPDUpdater {
 public:
     void Initialize(PPDGeneration::IPPDPrinterInfo*, std::vector<AQVString> const&) override {}
     bool UpdateFromDevice(PPDGeneration::IPPD*, AQVString const&) override { return false; }
-    bool UpdateFromInstalledPPD(PPDGeneration::IPPD*, ppd_file_s*) override { return false; }
+    bool UpdateFromInstalledPPD(PPDGeneration::IPPD*, PPDView const*) override { return false; }
     bool UpdateDefaults(AQVString const&, PPDGeneration::DriverDefaults* defaults) override
     {
         (*defaults)[AQVString("DefaultQVApplicationSettingsLocked")] = AQVString("True");

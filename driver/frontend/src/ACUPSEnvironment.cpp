@@ -1,18 +1,24 @@
 #include <frontend/ACUPSEnvironment.h>
+#include <frontend/ACUPSLogStream.h>
 #include <frontend/FilterVariables.h>
+#include <frontend/PPDBytes.h>
+
+#include <queueppd/QueuePPD.h>
 
 #include <trvutils/AQVException.h>
 
-#include <cups/cups.h>
-#include <cups/ipp.h>
-
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include <arpa/inet.h>
+#include <netdb.h>
 #include <unistd.h>
 
 using trvutils::AQVBadParameterException;
@@ -38,6 +44,27 @@ AQVString ExecutablePath()
     if (::realpath("/proc/self/exe", path) == nullptr)
         return AQVString();
     return AQVString(path);
+}
+
+// The scheduler's port where the filter environment names none, as the
+// scheduler's library gives it: the port of a "host:port" in CUPS_SERVER,
+// else the "ipp" service's, else 631.
+long DefaultIPPPort()
+{
+    char const* const server = std::getenv("CUPS_SERVER");
+    if (server != nullptr && *server != '/') {
+        std::string const text(server);
+        std::size_t const bracket = text.rfind(']');
+        std::size_t const colon = text.rfind(':');
+        if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+            long const port = ToInteger(text.c_str() + colon + 1, 0);
+            if (port > 0)
+                return port;
+        }
+    }
+    if (servent const* const service = ::getservbyname("ipp", nullptr))
+        return ntohs(static_cast<std::uint16_t>(service->s_port));
+    return 631;
 }
 
 bool IsSetAndNotEmpty(char const* name)
@@ -77,7 +104,7 @@ ACUPSEnvironment::ACUPSEnvironment() : encoding_(kCFStringEncodingUTF8)
     if (fontPath_.IsEmpty() && !dataDir_.IsEmpty())
         fontPath_ = dataDir_ + AQVString("/fonts");
     serverName_ = Read("CUPS_SERVER");
-    ippPort_ = ToInteger(Read("IPP_PORT"), encoding_, ippPort());
+    ippPort_ = ToInteger(Read("IPP_PORT"), encoding_, DefaultIPPPort());
     contentType_ = Read("CONTENT_TYPE");
     queueName_ = Read("PRINTER");
     class_ = Read("CLASS");
@@ -125,6 +152,8 @@ void ACUPSEnvironment::Swap(ACUPSEnvironment& other) noexcept
 {
     std::swap(encoding_, other.encoding_);
     std::swap(ppd_, other.ppd_);
+    std::swap(queuePPDView_, other.queuePPDView_);
+    std::swap(queuePPDViewText_, other.queuePPDViewText_);
     ppdText_.swap(other.ppdText_);
     std::swap(ppdFromFile_, other.ppdFromFile_);
     ppdReadPath_.swap(other.ppdReadPath_);
@@ -243,52 +272,51 @@ std::string const* ACUPSEnvironment::GetHandedPPDText()
     return ppd_ && !tookHandedPPD_ ? nullptr : TakeHandedPPDText(NamedPPDPath()) ? &ppdText_ : nullptr;
 }
 
-ppd_file_t* ACUPSEnvironment::GetPPD()
+namespace {
+
+ACUPSEnvironment::LibcupsReader libcupsReader = nullptr;
+
+}  // namespace
+
+void ACUPSEnvironment::SetLibcupsReader(LibcupsReader reader)
 {
-    if (ppd_)
-        return ppd_.get();
-    // The scheduler names the queue's PPD in the filter environment: read
-    // there, it costs no request. A copy is asked of the scheduler only when
-    // that file cannot be read. The file's bytes are kept for the job's copy
-    // of it, so that the file is read once; where the start program handed
-    // over the bytes it read of the same file, they stand for the file.
-    if (!masterPPDPath_.IsEmpty()) {
-        std::string const named = NamedPPDPath();
-        if (TakeHandedPPDText(named)) {
-            ppd_ = ReadPPDText(ppdText_);
-            if (ppd_)
-                return ppd_.get();
-            tookHandedPPD_ = false;
+    libcupsReader = reader;
+}
+
+PPDView const& ACUPSEnvironment::GetQueuePPDView()
+{
+    if (queuePPDView_)
+        return *queuePPDView_;
+    std::string why;
+    if (std::string const* text = GetHandedPPDText()) {
+        if (std::optional<QueuePPD> read = QueuePPD::Read(*text, why)) {
+            queuePPDView_ = std::make_unique<QueuePPD>(std::move(*read));
+            queuePPDViewText_ = text;
+            return *queuePPDView_;
         }
-        ppdFromFile_ = false;
-        ppdText_.clear();
-        if (!named.empty())
-            ppd_ = ReadPPDFile(named, ppdText_);
-        if (ppd_) {
-            ppdFromFile_ = true;
-            ppdReadPath_ = named;
-            return ppd_.get();
-        }
-        ppdText_.clear();
+        ACUPSLogStream(lkDebug) << "The queue's PPD is read with libcups: " << why << std::endl;
     }
-    std::string const queue = queueName_.GetUTF8String();
-    char const* file = cupsGetPPD(queue.c_str());
-    if (file == nullptr) {
-        std::string const message =
-            "Unable to get the PPD of queue \"" + queue + "\" from the scheduler: " + cupsLastErrorString();
-        throw AQVNotFoundException(message.c_str());
+    if (libcupsReader != nullptr) {
+        queuePPDView_ = libcupsReader(*this);
+        if (!queuePPDView_)
+            throw AQVNotFoundException("The queue has no PPD");
+        queuePPDViewText_ = GetPPDFileText();
+        return *queuePPDView_;
     }
-    std::string path(file);
-    ppd_.reset(ppdOpenFile(path.c_str()));
-    ::unlink(path.c_str());
-    if (!ppd_) {
-        int line = 0;
-        ppd_status_t const status = ppdLastError(&line);
-        std::string const message = "The PPD of queue \"" + queue + "\" cannot be read: " + ppdErrorString(status) +
-            " on line " + std::to_string(line);
-        throw AQVNotFoundException(message.c_str());
-    }
-    return ppd_.get();
+    // A program without libcups reads the file itself.
+    std::string const named = masterPPDPath_.IsEmpty() ? std::string() : NamedPPDPath();
+    if (named.empty())
+        throw AQVNotFoundException("The queue's PPD is not named (PPD)");
+    if (!ReadPPDBytes(named, ppdText_))
+        throw AQVNotFoundException(("The queue's PPD \"" + named + "\" cannot be read").c_str());
+    std::optional<QueuePPD> read = QueuePPD::Read(ppdText_, why);
+    if (!read)
+        throw AQVNotFoundException(("The queue's PPD \"" + named + "\" is not read: " + why).c_str());
+    ppdFromFile_ = true;
+    ppdReadPath_ = named;
+    queuePPDView_ = std::make_unique<QueuePPD>(std::move(*read));
+    queuePPDViewText_ = &ppdText_;
+    return *queuePPDView_;
 }
 
 namespace {

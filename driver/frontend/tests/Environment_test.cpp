@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using trvutils::AQVNotReadyException;
@@ -39,16 +44,44 @@ TEST_F(FilterEnvironment, SoftwarePacksTheCUPSVersion)
     }
 }
 
+// Without a port in the filter environment the record takes the one the
+// scheduler's library would give: compared with libcups's in a process of
+// its own for each case (libcups keeps the first answer).
+TEST_F(FilterEnvironment, APortNotGivenIsTheSchedulerLibrarysDefault)
+{
+    struct Case {
+        char const* ippPort;  // null: unset
+        char const* server;   // null: unset
+    } const cases[] = {
+        {nullptr, nullptr},     {"abc", nullptr},         {"", nullptr},
+        {nullptr, "host:7000"}, {"", "[::1]:8000"},       {nullptr, "/run/cups/cups.sock"},
+        {nullptr, "host"},      {nullptr, "host:0"},      {nullptr, "host:12x"},
+        {"x", "[fe80::1%lo]"},  {nullptr, "127.0.0.1:9"}, {"8631", nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.ippPort ? c.ippPort : "(unset)") + " / " + (c.server ? c.server : "(unset)"));
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            c.ippPort != nullptr ? ::setenv("IPP_PORT", c.ippPort, 1) : ::unsetenv("IPP_PORT");
+            c.server != nullptr ? ::setenv("CUPS_SERVER", c.server, 1) : ::unsetenv("CUPS_SERVER");
+            long const ours = ACUPSEnvironment().GetIPPPort();
+            int const theirs = ippPort();
+            std::fprintf(stderr, "ours %ld, libcups %d\n", ours, theirs);
+            ::_exit(ours == theirs ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
 TEST_F(FilterEnvironment, ValuesAreReadAsCupsdHandsThem)
 {
     ::setenv("IPP_PORT", "8631abc", 1);
     ::setenv("PRINTER", "=Disc", 1);
     EXPECT_EQ(ACUPSEnvironment().GetIPPPort(), 8631);
     EXPECT_EQ(UTF8Text(ACUPSEnvironment().GetQueueName()), "Disc");
-    for (char const* port : {"abc", ""}) {
-        ::setenv("IPP_PORT", port, 1);
-        EXPECT_EQ(ACUPSEnvironment().GetIPPPort(), ippPort()) << port;
-    }
     // cupsd 2.4 sets no font path: the fonts folder of the data folder.
     EXPECT_EQ(UTF8Text(ACUPSEnvironment().GetFontPath()), "/usr/share/cups/fonts");
     ::setenv("CUPS_FONTPATH", "/opt/fonts", 1);

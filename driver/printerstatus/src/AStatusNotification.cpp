@@ -7,12 +7,13 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
-#include <cups/cups.h>
-
 #include <CoreFoundation/CoreFoundation.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
 
 #include <cerrno>
 #include <cstdarg>
@@ -96,13 +97,13 @@ trvutils::ABundle BundleOfProcess(AQVString const& processPath)
 
 }  // namespace
 
-AStatusNotification::Environment AStatusNotification::JobEnvironment()
+AStatusNotification::Environment AStatusNotification::JobEnvironment(PPDView const* ppd)
 {
     ACUPSEnvironment& cups = ACUPSEnvironment::Instance();
     Environment environment;
     environment.cupsVersion = cups.GetCUPSVersion();
-    environment.ppd = cups.GetPPD();
-    environment.localizer = reinterpret_cast<Localizer>(dlsym(RTLD_DEFAULT, "ppdLocalizeIPPReason"));
+    environment.ppd = ppd != nullptr ? ppd : &cups.GetQueuePPDView();
+    environment.language = ReasonLanguage();
     if (!cups.GetProcessPath().IsEmpty())
         environment.bundle = BundleOfProcess(cups.GetProcessPath());
     return environment;
@@ -306,23 +307,55 @@ bool AStatusNotification::CanReportReasons(ReasonList const& reasons)
 {
     if (reasons.empty() || environment_.cupsVersion < 0x130)
         return false;
-    ppd_file_t* const ppd = environment_.ppd;
+    PPDView const* const ppd = environment_.ppd;
     if (ppd == nullptr)
         return false;
-    if (ppd_attr_t const* version = ppdFindAttr(ppd, "cupsVersion", nullptr))
-        if (version->value != nullptr && std::strcmp(version->value, "1.4") < 0)
+    if (char const* version = ppd->AttributeValue("cupsVersion", nullptr))
+        if (std::strcmp(version, "1.4") < 0)
             return false;
     for (IIPPReason* reason : reasons) {
         if (!IsSendable(reason) || reason->IsStandard())
             continue;
-        if (environment_.localizer == nullptr)
-            return false;
         std::string const keyword = ToUTF8(reason->GetKeyword());
         if (keyword.empty() || keyword.find('\0') != std::string::npos)
             return false;
-        char buffer[256];
-        if (environment_.localizer(ppd, keyword.c_str(), nullptr, buffer, 255) == nullptr)
+        if (!LocalizesReason(*ppd, environment_.language, keyword))
             return false;
     }
     return true;
+}
+
+std::string AStatusNotification::ReasonLanguage()
+{
+    char const* name = std::setlocale(LC_MESSAGES, nullptr);
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+        name = nullptr;
+        for (char const* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            char const* const value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                name = value;
+                break;
+            }
+        }
+    }
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+        return "C";
+    std::string language(name);
+    language.erase(std::min(language.find_first_of(".@"), language.size()));
+    return language.empty() ? "C" : language;
+}
+
+bool AStatusNotification::LocalizesReason(PPDView const& ppd, std::string const& language, std::string const& keyword)
+{
+    static char const kName[] = "cupsIPPReason";
+    // "ll_CC" first, then "ll", then the untranslated attribute.
+    std::string const regional = language.substr(0, 5);
+    std::string const plain = language.substr(0, 2);
+    for (std::string const& prefix : {regional, plain}) {
+        if (prefix.empty() || prefix == "C")
+            continue;
+        if (ppd.AttributeValue((prefix + "." + kName).c_str(), keyword.c_str()) != nullptr)
+            return true;
+    }
+    return ppd.AttributeValue(kName, keyword.c_str()) != nullptr;
 }

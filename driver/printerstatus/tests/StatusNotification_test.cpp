@@ -2,7 +2,10 @@
 // and what of a device's level report may reach the status descriptor.
 #include <printerstatus/AStatusNotification.h>
 
+#include <frontend/LibcupsPPDView.h>
+#include <queueppd/QueuePPD.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
@@ -11,10 +14,15 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include <cups/ppd.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -27,36 +35,32 @@ using trvutils::AQVString;
 namespace {
 
 // The queue's PPD, with a cupsVersion line unless null, localising the
-// reasons com.trv.s.17-warning and com.trv.s.81-warning.
-struct QueuePPD {
-    explicit QueuePPD(char const* cupsVersion)
+// reasons com.trv.s.17-warning and com.trv.s.81-warning, read as the job
+// reads it.
+constexpr char kPPDHead[] =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"QUENBY.PPD\"\n*Manufacturer: \"Varnholt\"\n"
+    "*Product: \"(Quenby)\"\n*ModelName: \"Varnholt Quenby\"\n*ShortNickName: \"Varnholt Quenby\"\n"
+    "*NickName: \"Varnholt Quenby\"\n*PSVersion: \"(3010.000) 0\"\n";
+
+struct QueueFile {
+    explicit QueueFile(char const* cupsVersion)
     {
-        std::string text =
-            "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-            "*LanguageEncoding: ISOLatin1\n*PCFileName: \"QUENBY.PPD\"\n*Manufacturer: \"Varnholt\"\n"
-            "*Product: \"(Quenby)\"\n*ModelName: \"Varnholt Quenby\"\n*ShortNickName: \"Varnholt Quenby\"\n"
-            "*NickName: \"Varnholt Quenby\"\n*PSVersion: \"(3010.000) 0\"\n";
+        std::string text = kPPDHead;
         if (cupsVersion != nullptr)
             text += std::string("*cupsVersion: ") + cupsVersion + "\n";
         text += "*cupsIPPReason com.trv.s.17-warning/A print cartridge has failed.: \"\"\n"
                 "*cupsIPPReason com.trv.s.81-warning/No print cartridges are installed.: \"\"\n";
-        testsupport::WriteFile(folder / "queue.ppd", text);
-        ppd = ppdOpenFile((folder / "queue.ppd").c_str());
+        std::string why;
+        std::optional<QueuePPD> read = QueuePPD::Read(text, why);
+        EXPECT_TRUE(read.has_value()) << why;
+        if (read)
+            ppd.emplace(std::move(*read));
     }
-    ~QueuePPD()
-    {
-        if (ppd != nullptr)
-            ppdClose(ppd);
-    }
+    PPDView const* View() const { return ppd ? &*ppd : nullptr; }
 
-    testsupport::TempFolder folder;
-    ppd_file_t* ppd = nullptr;
+    std::optional<QueuePPD> ppd;
 };
-
-AStatusNotification::Localizer CupsLocalizer()
-{
-    return reinterpret_cast<AStatusNotification::Localizer>(dlsym(RTLD_DEFAULT, "ppdLocalizeIPPReason"));
-}
 
 // The bytes written to the notification's descriptor.
 class Capture {
@@ -112,10 +116,10 @@ APrinterStatusInfo Event(int code, int type, char const* message, std::vector<Re
 
 struct Notification {
     explicit Notification(unsigned int version = 0x240, char const* ppdVersion = "1.4")
-        : ppd(ppdVersion), notification(capture.Descriptor(), {version, ppd.ppd, CupsLocalizer(), {}})
+        : ppd(ppdVersion), notification(capture.Descriptor(), {version, ppd.View(), "C", {}})
     {
     }
-    QueuePPD ppd;
+    QueueFile ppd;
     Capture capture;
     AStatusNotification notification;
 };
@@ -226,11 +230,11 @@ TEST(AStatusNotification, EachLineIsOneWrite)
     int fds[2] = {-1, -1};
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    QueuePPD ppd("1.4");
+    QueueFile ppd("1.4");
     Reason const pen = StateReason(17, 3);
     Reason const empty = StandardReason("media-empty");
     {
-        AStatusNotification n(fds[1], {0x240, ppd.ppd, CupsLocalizer(), {}});
+        AStatusNotification n(fds[1], {0x240, ppd.View(), "C", {}});
         n.ReportEvent(Event(27, 4, "No disc.", {empty}));
         n.ReportRecovered(27);
         n.ReportEvent(Event(7, 3, "Pen.", {pen, empty}));
@@ -264,36 +268,107 @@ TEST(AStatusNotification, CanReportReasons)
         char const* name;
         unsigned int version;
         char const* ppdVersion;  // "none": no cupsVersion line; null: no PPD
-        bool localizer;
         std::vector<Reason> reasons;
         bool expected;
     };
     Case const cases[] = {
-        {"CUPS 1.4, PPD for 1.4", 0x140, "1.4", true, {pen}, true},
-        {"CUPS 1.3 is enough", 0x130, "1.4", true, {pen}, true},
-        {"CUPS 1.2.x is not", 0x12F, "1.4", true, {pen}, false},
-        {"a PPD for CUPS 2.4", 0x240, "2.4", true, {pen}, true},
-        {"a PPD for CUPS 1.3", 0x240, "1.3", true, {pen}, false},
-        {"a PPD without cupsVersion", 0x240, "none", true, {pen}, true},
-        {"no PPD", 0x240, nullptr, true, {pen}, false},
-        {"no localiser", 0x240, "1.4", false, {pen}, false},
-        {"no localiser, standard and unsent reasons only", 0x240, "1.4", false, {standard, quiet}, true},
-        {"a vendor reason the PPD does not list", 0x240, "1.4", true, {pen, unknown}, false},
-        {"an unsent reason the PPD does not list", 0x240, "1.4", true, {pen, quiet}, true},
-        {"no reasons", 0x240, "1.4", true, {}, false},
+        {"CUPS 1.4, PPD for 1.4", 0x140, "1.4", {pen}, true},
+        {"CUPS 1.3 is enough", 0x130, "1.4", {pen}, true},
+        {"CUPS 1.2.x is not", 0x12F, "1.4", {pen}, false},
+        {"a PPD for CUPS 2.4", 0x240, "2.4", {pen}, true},
+        {"a PPD for CUPS 1.3", 0x240, "1.3", {pen}, false},
+        {"a PPD without cupsVersion", 0x240, "none", {pen}, true},
+        {"no PPD", 0x240, nullptr, {pen}, false},
+        {"standard and unsent reasons only", 0x240, "1.4", {standard, quiet}, true},
+        {"a vendor reason the PPD does not list", 0x240, "1.4", {pen, unknown}, false},
+        {"an unsent reason the PPD does not list", 0x240, "1.4", {pen, quiet}, true},
+        {"no reasons", 0x240, "1.4", {}, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         bool const withPPD = c.ppdVersion != nullptr;
-        QueuePPD ppd(withPPD && std::string(c.ppdVersion) != "none" ? c.ppdVersion : nullptr);
-        AStatusNotification notification(
-            -1, {c.version, withPPD ? ppd.ppd : nullptr, c.localizer ? CupsLocalizer() : nullptr, {}});
+        QueueFile ppd(withPPD && std::string(c.ppdVersion) != "none" ? c.ppdVersion : nullptr);
+        AStatusNotification notification(-1, {c.version, withPPD ? ppd.View() : nullptr, "C", {}});
         IStatusNotification::ReasonList reasons;
         for (Reason const& r : c.reasons)
             reasons.push_back(r.Get());
         EXPECT_EQ(notification.CanReportReasons(reasons), c.expected);
     }
-    EXPECT_NE(CupsLocalizer(), nullptr);
+}
+
+// Whether a reason goes out as a STATE line hangs on whether the queue's PPD
+// localises it as libcups's ppdLocalizeIPPReason finds it (non-null) in the
+// job's language. The same question over the job's reader and over libcups's
+// records, against libcups itself, in a process of its own for each language
+// (libcups keeps the first language it finds).
+TEST(AStatusNotification, LocalizesReasonsAsLibcups)
+{
+    std::string const shipped = testsupport::ReadFile(testsupport::SourcePath("tools/trv-ppd/varnholt-quenby.ppd"));
+    std::vector<std::string> kinds = {
+        "*cupsIPPReason k/A text: \"\"\n",
+        "*cupsIPPReason k: \"text:Hello\"\n",
+        "*cupsIPPReason k: \"\"\n",
+        "*cupsIPPReason k: \"http://example.com/k.html\"\n",
+        "*cupsIPPReason k: \"text:A text:B file:///k.html\"\n",
+        "*cupsIPPReason K/Other case: \"\"\n",
+        "*cupsIPPReason kk/Another keyword: \"\"\n",
+        "*fr.cupsIPPReason k/Bonjour: \"\"\n",
+        "*fr_FR.cupsIPPReason k/Bonjour: \"\"\n",
+        "*fr_CA.cupsIPPReason k/Bonjour: \"\"\n",
+        "*de.cupsIPPReason k: \"text:Hallo\"\n*cupsIPPReason k: \"\"\n",
+        "*en.cupsIPPReason k/Hello: \"\"\n",
+        "*zh_TW.cupsIPPReason k/Text: \"\"\n",
+    };
+    std::vector<std::string> texts;
+    for (std::string const& kind : kinds)
+        texts.push_back(kPPDHead + kind);
+    texts.push_back(shipped);
+    // The notification asks only of vendor reasons (libcups also answers
+    // for IPP's own keywords, such as "media-empty", from its message
+    // catalog in some languages).
+    std::vector<std::string> const keywords = {
+        "k", "K", "kk", "com.trv.s.17-warning", "com.trv.s.74-warning", "com.trv.s.10-report", "com.trv.s.99-warning"};
+    testsupport::TempFolder folder;
+    for (char const* language : {"C", "en_US.UTF-8", "fr_FR.UTF-8", "fr_CA", "de_DE@euro", "zh_TW.UTF-8"}) {
+        SCOPED_TRACE(language);
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_MESSAGES");
+            ::setenv("LANG", language, 1);
+            std::string const ours = AStatusNotification::ReasonLanguage();
+            int differences = 0;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                std::string const path = folder / ("queue" + std::to_string(i) + ".ppd");
+                testsupport::WriteFile(path, texts[i]);
+                ppd_file_t* const file = ppdOpenFile(path.c_str());
+                if (file == nullptr)
+                    ::_exit(100);
+                // A PPD the job's reader refuses is read with libcups.
+                std::string why;
+                std::optional<QueuePPD> const read = QueuePPD::Read(texts[i], why);
+                LibcupsPPDView const records(file);
+                for (std::string const& keyword : keywords) {
+                    char buffer[256];
+                    bool const theirs =
+                        ppdLocalizeIPPReason(file, keyword.c_str(), nullptr, buffer, sizeof buffer - 1) != nullptr;
+                    bool const byReader = read ? AStatusNotification::LocalizesReason(*read, ours, keyword) : theirs;
+                    bool const byRecords = AStatusNotification::LocalizesReason(records, ours, keyword);
+                    if (byReader != theirs || byRecords != theirs) {
+                        std::fprintf(stderr, "PPD %zu, %s in %s: libcups %d, reader %d, records %d\n", i,
+                                     keyword.c_str(), ours.c_str(), theirs, byReader, byRecords);
+                        ++differences;
+                    }
+                }
+                ppdClose(file);
+            }
+            ::_exit(differences == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the lines above";
+    }
 }
 
 AQVString WithZeroBytes(std::string const& bytes)

@@ -144,6 +144,13 @@ void ComparePPD(QueuePPD const& ours, ppd_file_t* theirs, std::string const& opt
         Check(i == mine->size());
     }
     Check(static_cast<std::size_t>(customs) == ours.CustomOptions().size());
+    std::vector<PPDPaperSize> const sizes = ours.PaperSizes();
+    Check(static_cast<std::size_t>(theirs->num_sizes) == sizes.size());
+    for (std::size_t i = 0; i < sizes.size() && i < static_cast<std::size_t>(theirs->num_sizes); ++i) {
+        ppd_size_t const& size = theirs->sizes[i];
+        Check(sizes[i].name == size.name && static_cast<float>(sizes[i].width) == size.width &&
+              static_cast<float>(sizes[i].length) == size.length);
+    }
     // The job's options as the start asks for them.
     JobOptionList const job(optionText.c_str());
     for (JobOption const& asked : job.GetOptions()) {

@@ -4,17 +4,15 @@
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/JobPPD.h>
 #include <rasterjob/JobTempFile.h>
-#include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/PPDRasterizerOptions.h>
 #include <rasterjob/PreFilterOptions.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
 #include <frontend/ACupsOptions.h>
-#include <frontend/PPDFile.h>
+#include <frontend/PPDBytes.h>
+#include <queueppd/QueuePPD.h>
 
-#include <cups/cups.h>
-#include <cups/ppd.h>
 #include <discring/DiscRingOption.h>
 
 #include <cerrno>
@@ -86,14 +84,19 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     PPDView const* ppd = jobsFile ? queuePPD_ : nullptr;
     std::string const* read = jobsFile ? queuePPDText_ : nullptr;
     std::string text;
-    PPDHandle own;
-    std::optional<LibcupsPPDView> ownView;
-    if (ppd == nullptr) {
-        read = jobsFile ? job.GetPPDFileText() : nullptr;
-        if (read == nullptr)
-            own = ReadPPDFile(master, text);
-        if (ppd_file_t* const file = read != nullptr ? job.GetPPD() : own.get())
-            ppd = &ownView.emplace(file);
+    std::optional<QueuePPD> own;
+    if (ppd == nullptr && jobsFile) {
+        try {
+            ppd = &job.GetQueuePPDView();
+            read = job.GetQueuePPDViewText();
+        } catch (std::exception const&) {
+            // the rasterizer reads the file itself
+        }
+    } else if (ppd == nullptr && ReadPPDBytes(master, text)) {
+        std::string why;
+        own = QueuePPD::Read(text, why);
+        if (own)
+            ppd = &*own;
     }
     // A profile the user chose in the queue's profile option wins over the
     // one the media type brings.

@@ -11,9 +11,7 @@
 #include <rasterjob/CustomPaperCheck.h>
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>
-#include <rasterjob/LibcupsPPDView.h>
 #include <queueppd/QueueDefaults.h>
-#include <queueppd/QueuePPD.h>
 #include <rasterjob/SystemColorMode.h>
 
 #include <defaults/DriverDefaults.h>
@@ -36,7 +34,6 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 
-#include <cups/ppd.h>
 #include <discring/DiscRingOption.h>
 
 #include <algorithm>
@@ -71,7 +68,8 @@ bool ARasterFilter::Begin()
         UpdateDefaultsFromDevice();
         {
             std::lock_guard<std::recursive_mutex> hold(jobLock_);
-            notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+            notification_ =
+                std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment(&GetQueuePPD()));
             // A cancel that came while the model loaded is said now.
             if (cancelled_)
                 notification_->ReportMessage(2, "Canceling job");
@@ -106,9 +104,8 @@ bool ARasterFilter::MapSystemOptions()
     // A custom size is the disc of that size, in both options the page
     // size is read from; the first that asks for one decides.
     for (char const* name : {"PageSize", "media"}) {
-        std::optional<CustomDiscSize> const size = NamesCustomSize(options.Get(name))
-            ? FindCustomDiscSize(ACUPSEnvironment::Instance().GetPPD(), options.Get(name))
-            : std::nullopt;
+        std::optional<CustomDiscSize> const size =
+            NamesCustomSize(options.Get(name)) ? FindCustomDiscSize(&ppd, options.Get(name)) : std::nullopt;
         if (!size)
             continue;
         if (size->pageSize.empty()) {
@@ -183,23 +180,11 @@ void ARasterFilter::NoteMediaSubstitution()
 
 PPDView const& ARasterFilter::GetQueuePPD()
 {
-    if (queuePPD_)
-        return *queuePPD_;
-    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
-    if (std::string const* text = environment.GetHandedPPDText()) {
-        std::string why;
-        if (std::optional<QueuePPD> read = QueuePPD::Read(*text, why)) {
-            queuePPD_ = std::make_unique<QueuePPD>(std::move(*read));
-            queuePPDText_ = text;
-            return *queuePPD_;
-        }
-        ACUPSLogStream(lkDebug) << "The queue's PPD is read with libcups: " << why << std::endl;
+    if (queuePPD_ == nullptr) {
+        ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+        queuePPD_ = &environment.GetQueuePPDView();
+        queuePPDText_ = environment.GetQueuePPDViewText();
     }
-    ppd_file_t* const ppd = environment.GetPPD();
-    if (ppd == nullptr)
-        throw trvutils::AQVNotFoundException("The queue has no PPD");
-    queuePPD_ = std::make_unique<LibcupsPPDView>(ppd);
-    queuePPDText_ = environment.GetPPDFileText();
     return *queuePPD_;
 }
 

@@ -11,7 +11,7 @@
 #include <rasterjob/JobTempFile.h>
 #include <rasterjob/ArrangerFailure.h>
 #include <rasterjob/CustomDiscSize.h>
-#include <rasterjob/LibcupsPPDView.h>
+#include <rasterjob/PPDRasterizerOptions.h>
 #include <rasterjob/ModelPageSetup.h>
 #include <rasterjob/PreFilterErrorRelay.h>
 #include <rasterjob/PreFilterOptions.h>
@@ -30,8 +30,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
-
-#include <cups/cups.h>
+#include <trvutils/SystemVersion.h>
 
 #include <cerrno>
 #include <csignal>
@@ -163,25 +162,24 @@ void ARasterFilter::StartRasterizerEarly()
         TakeOverStartedRasterizer();
         return;
     }
-    ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
+    PPDView const& ppd = GetQueuePPD();
     EarlyStart early;
     early.options = GetJob().GetOptions();
     // What the job's beginning makes of the system's options, from the PPD
     // alone: a custom size waits for the model.
     for (char const* name : {"PageSize", "media"}) {
-        if (FindCustomDiscSize(ppd, early.options.Get(name)))
+        if (FindCustomDiscSize(&ppd, early.options.Get(name)))
             return;
     }
     std::optional<std::string> const mode =
         ColorModeOfSystemSwitch(ppd, early.options.Get("print-color-mode"), early.options.Get("TRVColorMode"));
     if (mode)
         early.options.Set("TRVColorMode", mode->c_str());
-    if (ppd != nullptr) {
-        for (auto const& [name, choice] : QueueDefaultsNotNamed(
-                 LibcupsPPDView(ppd), [&early](char const* n) { return early.options.Get(n) != nullptr; }))
-            early.options.Set(name.c_str(), choice.c_str());
-    }
-    std::optional<RasterizerInputs> const inputs = ReadPPDRasterizerInputs(ppd, early.options);
+    for (auto const& [name, choice] :
+         QueueDefaultsNotNamed(ppd, [&early](char const* n) { return early.options.Get(n) != nullptr; }))
+        early.options.Set(name.c_str(), choice.c_str());
+    std::optional<RasterizerInputs> const inputs =
+        ppdrasterizer::ReadPPDRasterizerInputs(ppd, early.options, static_cast<unsigned>(trvutils::GetSystemVersion()));
     if (!inputs) {
         ACUPSLogStream(lkDebug) << "The queue's PPD does not give the rasterizer's options: it starts with the model"
                                 << std::endl;

@@ -1,7 +1,5 @@
 #include <rasterjob/CustomDiscSize.h>
 
-#include <cups/ppd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +18,7 @@ std::string Size(double width, double length)
 
 }  // namespace
 
-std::optional<CustomDiscSize> FindCustomDiscSize(ppd_file_t* ppd, char const* value)
+std::optional<CustomDiscSize> FindCustomDiscSize(PPDView const* ppd, char const* value)
 {
     if (!NamesCustomSize(value))
         return std::nullopt;
@@ -34,9 +32,8 @@ std::optional<CustomDiscSize> FindCustomDiscSize(ppd_file_t* ppd, char const* va
     double const w = points->width;
     double const l = points->length;
     std::string discs;
-    for (int i = 0; ppd != nullptr && i < ppd->num_sizes; ++i) {
-        ppd_size_t const& size = ppd->sizes[i];
-        if (std::strcmp(size.name, "Custom") == 0)
+    for (PPDPaperSize const& size : ppd != nullptr ? ppd->PaperSizes() : std::vector<PPDPaperSize>()) {
+        if (size.name == "Custom")
             continue;
         if (std::fabs(size.width - w) <= kTolerance && std::fabs(size.length - l) <= kTolerance) {
             found.pageSize = size.name;

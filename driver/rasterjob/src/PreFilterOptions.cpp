@@ -1,6 +1,5 @@
 #include <rasterjob/PreFilterOptions.h>
 
-#include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/PPDRasterizerOptions.h>
 
 #include <frontend/ACupsOptions.h>
@@ -14,8 +13,6 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/UTF8Text.h>
 #include <trvutils/SystemVersion.h>
-
-#include <cups/ppd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,23 +163,4 @@ ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation&
     } catch (trvutils::AQVException const&) {
     }
     return in;
-}
-
-std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, ACupsOptions const& options)
-{
-    if (ppd == nullptr)
-        return std::nullopt;
-    return ppdrasterizer::ReadPPDRasterizerInputs(LibcupsPPDView(ppd), options,
-                                                  static_cast<unsigned>(trvutils::GetSystemVersion()));
-}
-
-void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
-{
-    if (ppd != nullptr)
-        ppdrasterizer::NameResolutionAsQueue(LibcupsPPDView(ppd), options);
-}
-
-std::string ChosenProfile(ppd_file_t* ppd, char const* value)
-{
-    return ppd != nullptr ? ppdrasterizer::ChosenProfile(LibcupsPPDView(ppd), value) : std::string();
 }

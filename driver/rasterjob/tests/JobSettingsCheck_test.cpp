@@ -3,7 +3,7 @@
 // options and the queue's PPD make of them.
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>
-#include <rasterjob/LibcupsPPDView.h>
+#include <frontend/LibcupsPPDView.h>
 
 #include <frontend/ACupsOptions.h>
 #include <jobsettings/IJobSettings.h>

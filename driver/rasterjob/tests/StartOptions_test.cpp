@@ -6,7 +6,7 @@
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/JobPPD.h>
-#include <rasterjob/LibcupsPPDView.h>
+#include <frontend/LibcupsPPDView.h>
 #include <rasterjob/PreFilterOptions.h>
 #include <rasterjob/StartOptions.h>
 #include <rasterjob/SystemColorMode.h>

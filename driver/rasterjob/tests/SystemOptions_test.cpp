@@ -4,13 +4,20 @@
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/SystemColorMode.h>
 
+#include <frontend/LibcupsPPDView.h>
+#include <queueppd/QueuePPD.h>
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
+
 #include <cups/ppd.h>
 
 #include "support/TextPPD.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +91,53 @@ TEST(CustomDiscSize, ACustomSizeIsTheDiscOfThatSize)
                               "custom_x_.5x80mm", "custom_x_80x80.mm", "custom_x_-80x80mm", "custom_x_0x0mm"})
         EXPECT_FALSE(FindCustomDiscSize(ppd.Get(), named).has_value()) << named;
     EXPECT_FALSE(FindCustomDiscSize(ppd.Get(), nullptr).has_value());
+}
+
+// The job reads the queue's page sizes with its own reader: the sizes
+// libcups lists, and the same answer for a custom size.
+TEST(CustomDiscSize, TheJobsReaderListsThePaperSizesAsLibcups)
+{
+    std::string const head = "*PPD-Adobe: \"4.3\"\n";
+    std::string const shipped = testsupport::ReadFile(testsupport::SourcePath("tools/trv-ppd/varnholt-quenby.ppd"));
+    std::string const texts[] = {
+        kDiscPPD,
+        shipped,
+        // A dimension before the page size option, one without a choice,
+        // an imageable area alone, a choice without a dimension.
+        head +
+            "*PaperDimension Disc80mm: \"226.77 226.77\"\n*OpenUI *PageSize: PickOne\n*DefaultPageSize: A\n"
+            "*PageSize A: \"\"\n*PageSize Disc80mm: \"\"\n*CloseUI: *PageSize\n"
+            "*PaperDimension A: \"100 200\"\n*PaperDimension Lone: \"10.5 20.25\"\n"
+            "*ImageableArea Area: \"0 0 5 5\"\n",
+        head +
+            "*OpenUI *PageSize: PickOne\n*DefaultPageSize: X\n*PageSize X: \"\"\n*PageSize Y: \"\"\n"
+            "*CloseUI: *PageSize\n*ImageableArea Y: \"0 0 5 5\"\n*PaperDimension Z: \"1 2\"\n"
+            "*PaperDimension y: \"3 4.5\"\n",
+    };
+    for (std::string const& text : texts) {
+        SCOPED_TRACE(text.substr(0, 200));
+        TextPPD const records(text.c_str());
+        ASSERT_NE(records.Get(), nullptr);
+        std::string why;
+        std::optional<QueuePPD> const read = QueuePPD::Read(text, why);
+        ASSERT_TRUE(read.has_value()) << why;
+        LibcupsPPDView const view(records.Get());
+        std::vector<PPDPaperSize> const theirs = view.PaperSizes();
+        std::vector<PPDPaperSize> const ours = read->PaperSizes();
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_EQ(ours[i].name, theirs[i].name);
+            EXPECT_FLOAT_EQ(static_cast<float>(ours[i].width), static_cast<float>(theirs[i].width)) << ours[i].name;
+            EXPECT_FLOAT_EQ(static_cast<float>(ours[i].length), static_cast<float>(theirs[i].length)) << ours[i].name;
+        }
+        for (char const* value : {"Custom.80x80mm", "Custom.100x100mm", "Custom.100x200pt", "Custom.10.5x20.25pt"}) {
+            std::optional<CustomDiscSize> const a = FindCustomDiscSize(&*read, value);
+            std::optional<CustomDiscSize> const b = FindCustomDiscSize(records.Get(), value);
+            ASSERT_TRUE(a.has_value() && b.has_value());
+            EXPECT_EQ(a->pageSize, b->pageSize) << value;
+            EXPECT_EQ(a->message, b->message) << value;
+        }
+    }
 }
 
 TEST(SystemColorMode, TheGreySwitchIsTheModelsGreyMode)

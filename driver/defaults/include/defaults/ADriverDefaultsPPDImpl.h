@@ -12,8 +12,8 @@
 
 #include <map>
 #include <string>
-
-struct cups_option_s;
+#include <utility>
+#include <vector>
 
 class ADriverDefaultsPPDImpl : public IDriverDefaultsImpl {
 public:
@@ -38,13 +38,13 @@ public:
 
 private:
     std::size_t PendingLength() const;
+    void AddPending(std::string const& name, std::string const& value);
 
     // Each attribute name of the PPD (ASCII letters in lower case, as the
     // PPD functions compare them) with the value of its first line.
     std::map<std::string, std::string> attributes_;
     int output_ = 2;
-    int pendingCount_ = 0;
-    cups_option_s* pending_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> pending_;  // in the line's order
     std::map<std::string, std::string> cache_;
 };
 

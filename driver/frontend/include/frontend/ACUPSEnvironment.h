@@ -7,14 +7,15 @@
 #define FRONTEND_ACUPSENVIRONMENT_H
 
 #include <frontend/AStringArray.h>
-#include <frontend/PPDFile.h>
+
+#include <queueppd/PPDView.h>
 
 #include <trvutils/AQVString.h>
 
-#include <cups/ppd.h>
-
 #include <memory>
 #include <string>
+
+typedef struct ppd_file_s ppd_file_t;
 
 class ACUPSEnvironment {
 public:
@@ -73,9 +74,26 @@ public:
     // AQVNotReadyException naming the first missing item.
     void Validate() const;
 
-    // The queue's PPD (borrowed): the file "PPD" names, else asked of the scheduler, on the first call that finds
-    // one; AQVNotFoundException saying why when neither gives one (unknown queue, no scheduler, no room for it) or
-    // it is no PPD.
+    // The queue's PPD as the job reads it (borrowed, for the record's life):
+    // where the start program handed over its bytes of the file "PPD"
+    // names, read by the queue-PPD reader; else, in a program that reads
+    // PPDs with libcups (LibcupsQueuePPD.h), libcups's reading (GetPPD);
+    // else the file read by the queue-PPD reader. AQVNotFoundException
+    // saying why when none gives one.
+    PPDView const& GetQueuePPDView();
+    // The bytes GetQueuePPDView's PPD was read from when they are the
+    // file's (null when it came from the scheduler).
+    std::string const* GetQueuePPDViewText() const { return queuePPDViewText_; }
+    // How a program that reads PPDs with libcups reads the queue's: a view
+    // over GetPPD (LibcupsQueuePPD.h installs it).
+    using LibcupsReader = std::unique_ptr<PPDView> (*)(ACUPSEnvironment& environment);
+    static void SetLibcupsReader(LibcupsReader reader);
+
+    // libcups's reading of the queue's PPD (borrowed; only in programs that
+    // link the libcups PPD reading, driver_frontend_libcups): the file "PPD"
+    // names, else asked of the scheduler, on the first call that finds
+    // one; AQVNotFoundException saying why when neither gives one (unknown
+    // queue, no scheduler, no room for it) or it is no PPD.
     ppd_file_t* GetPPD();
     // The bytes of the file "PPD" names, as GetPPD read them with the PPD
     // it gives: null when GetPPD has not read that file (not called yet, or
@@ -119,7 +137,9 @@ private:
     bool TakeHandedPPDText(std::string const& named);
 
     unsigned int encoding_;
-    PPDHandle ppd_;
+    std::shared_ptr<ppd_file_t> ppd_;  // libcups's reading, closed as it was opened
+    std::unique_ptr<PPDView> queuePPDView_;
+    std::string const* queuePPDViewText_ = nullptr;
     std::string ppdText_;
     bool ppdFromFile_ = false;
     std::string ppdReadPath_;

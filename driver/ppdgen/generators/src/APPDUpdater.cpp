@@ -12,7 +12,7 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/UTF8Text.h>
 
-#include <cups/ppd.h>
+#include <queueppd/PPDView.h>
 
 #include <string>
 
@@ -26,7 +26,7 @@ ACreatorRegistry<UpdaterCreator>& GetUpdaterRegistry()
     return registry;
 }
 
-// A libcups text as the value, or false when it is missing, empty or no
+// A PPD's text as the value, or false when it is missing, empty or no
 // UTF-8 text.
 bool TakeText(char const* text, AQVString& value)
 {
@@ -136,7 +136,7 @@ bool APPDUpdater::UpdateFromDevice(IPPD* document, AQVString const& deviceURI)
     return Transfer(readers, writers);
 }
 
-bool APPDUpdater::UpdateFromInstalledPPD(IPPD* document, ppd_file_s* installed)
+bool APPDUpdater::UpdateFromInstalledPPD(IPPD* document, PPDView const* installed)
 {
     if (document == nullptr) {
         return false;
@@ -159,9 +159,9 @@ bool APPDUpdater::UpdateDefaults(AQVString const& deviceURI, DriverDefaults* def
 
 namespace {
 
-// The keyword's text for libcups, or null (the value emptied) when there is
-// no installed PPD or no keyword.
-char const* InstalledKeyword(AQVString const& keyword, ppd_file_s* installed, AQVString& value)
+// The keyword's text, or null (the value emptied) when there is no
+// installed PPD or no keyword.
+char const* InstalledKeyword(AQVString const& keyword, PPDView const* installed, AQVString& value)
 {
     if (installed == nullptr) {
         return nullptr;
@@ -172,18 +172,18 @@ char const* InstalledKeyword(AQVString const& keyword, ppd_file_s* installed, AQ
 
 }  // namespace
 
-bool APPDUpdater::ReadInstalledAttribute(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const
+bool APPDUpdater::ReadInstalledAttribute(AQVString const& keyword, PPDView const* installed, AQVString& value) const
 {
     char const* name = InstalledKeyword(keyword, installed, value);
-    ppd_attr_t const* attribute = name != nullptr ? ppdFindAttr(installed, name, nullptr) : nullptr;
-    return attribute != nullptr && TakeText(attribute->value, value);
+    char const* const text = name != nullptr ? installed->AttributeValue(name, nullptr) : nullptr;
+    return text != nullptr && TakeText(text, value);
 }
 
-bool APPDUpdater::ReadInstalledOptionDefault(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const
+bool APPDUpdater::ReadInstalledOptionDefault(AQVString const& keyword, PPDView const* installed, AQVString& value) const
 {
     char const* name = InstalledKeyword(keyword, installed, value);
-    ppd_option_t const* option = name != nullptr ? ppdFindOption(installed, name) : nullptr;
-    return option != nullptr && TakeText(option->defchoice, value);
+    char const* const choice = name != nullptr ? installed->DefaultChoice(name) : nullptr;
+    return choice != nullptr && TakeText(choice, value);
 }
 
 void APPDUpdater::WritePPDAttribute(IPPD* document, AQVString const& keyword, AQVString const& value) const
@@ -219,8 +219,8 @@ void APPDUpdater::WriteDefault(DriverDefaults* defaults, AQVString const& keywor
     }
 }
 
-bool RunUpdatersIntoDocument(IPPDPrinterInfo* printerInfo, IPPD* document, ppd_file_s* installed,
-                             AQVString const& deviceURI)
+bool RunUpdatersIntoDocumentFrom(IPPDPrinterInfo* printerInfo, IPPD* document, PPDView const* installed,
+                                 AQVString const& deviceURI)
 {
     if (printerInfo == nullptr) {
         return false;

@@ -29,12 +29,12 @@ public:
 
     void Initialize(IPPDPrinterInfo* printerInfo, std::vector<AQVString> const& keywords) override;
     bool UpdateFromDevice(IPPD* document, AQVString const& deviceURI) override;
-    bool UpdateFromInstalledPPD(IPPD* document, ppd_file_s* installed) override;
+    bool UpdateFromInstalledPPD(IPPD* document, PPDView const* installed) override;
     bool UpdateDefaults(AQVString const& deviceURI, DriverDefaults* defaults) override;
 
     // Each empties the table first.
     virtual void CollectDeviceReaders(AQVString const& deviceURI, ReaderTable& readers) = 0;
-    virtual void CollectInstalledPPDReaders(ppd_file_s* installed, ReaderTable& readers) = 0;
+    virtual void CollectInstalledPPDReaders(PPDView const* installed, ReaderTable& readers) = 0;
     virtual void CollectPPDWriters(IPPD* document, WriterTable& writers) = 0;
     virtual void CollectDefaultsWriters(DriverDefaults* defaults, WriterTable& writers) = 0;
 
@@ -47,9 +47,9 @@ protected:
     bool Transfer(ReaderTable const& readers, WriterTable const& writers) const;
 
     // The value of the keyword's first attribute.
-    bool ReadInstalledAttribute(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const;
+    bool ReadInstalledAttribute(AQVString const& keyword, PPDView const* installed, AQVString& value) const;
     // The default choice of the keyword's option.
-    bool ReadInstalledOptionDefault(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const;
+    bool ReadInstalledOptionDefault(AQVString const& keyword, PPDView const* installed, AQVString& value) const;
     // Every attribute of the keyword replaced by one with the value.
     void WritePPDAttribute(IPPD* document, AQVString const& keyword, AQVString const& value) const;
     // The keyword's option defaults to the value when it offers that choice.

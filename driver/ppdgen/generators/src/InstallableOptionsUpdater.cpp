@@ -73,7 +73,7 @@ public:
         }
     }
 
-    void CollectInstalledPPDReaders(ppd_file_s* installed, ReaderTable& readers) override
+    void CollectInstalledPPDReaders(PPDView const* installed, ReaderTable& readers) override
     {
         readers.clear();
         for (char const* keyword :

@@ -26,7 +26,7 @@ public:
             std::bind(&APrinterIconUpdater::ReadPrinterIconPath, this, AQVString(kIconPath), deviceURI, _1));
     }
 
-    void CollectInstalledPPDReaders(ppd_file_s* installed, ReaderTable& readers) override
+    void CollectInstalledPPDReaders(PPDView const* installed, ReaderTable& readers) override
     {
         readers.clear();
         readers.emplace(

@@ -2,6 +2,8 @@
 // PPDs read through libcups, and the defaults map.
 #include "PPDPrinterInfoStub.h"
 
+#include <frontend/LibcupsPPDView.h>
+
 #include <ppdgen/IPPD.h>
 #include <ppdgen/IPPDAttribute.h>
 #include <ppdgen/IPPDOption.h>
@@ -350,7 +352,8 @@ TEST(Updaters, InstalledQueueCarriesItsDefaultsThroughLibcups)
     ppd_file_t* iconless = ppdOpenFile(WritePPD("iconless.ppd", "True", nullptr).c_str());
     Document generated("False");
     ASharedObjectPtr<IPPDUpdater> icon(IPPDUpdater::Create(AQVString("APrinterIconUpdater"), info.Get()), false);
-    EXPECT_TRUE(icon->UpdateFromInstalledPPD(generated.ppd.Get(), iconless));
+    LibcupsPPDView const iconlessView(iconless);
+    EXPECT_TRUE(icon->UpdateFromInstalledPPD(generated.ppd.Get(), &iconlessView));
     EXPECT_EQ(generated.Icon(), "/generated/icon.icns");
     ppdClose(iconless);
     ASharedObjectPtr<IPPDUpdater> options(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()),

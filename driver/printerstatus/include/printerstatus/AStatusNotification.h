@@ -9,27 +9,36 @@
 
 #include <printerstatus/IStatusNotification.h>
 
-#include <cups/ppd.h>
+#include <queueppd/PPDView.h>
 
 #include <string>
 
 class AStatusNotification : public IStatusNotification {
 public:
-    // libcups's ppdLocalizeIPPReason.
-    using Localizer = char const* (*)(ppd_file_t* ppd, char const* reason, char const* scheme, char* buffer,
-                                      size_t bufferSize);
-
     // What the notification knows of the scheduler and the queue.
     struct Environment {
         unsigned int cupsVersion = 0x120;  // 0xMmp
-        ppd_file_t* ppd = nullptr;         // borrowed
-        Localizer localizer = nullptr;
+        PPDView const* ppd = nullptr;      // borrowed
+        // The job's language as the scheduler's library names it for the
+        // PPD's translations ("fr_FR", "en"; "C" for none): ReasonLanguage.
+        std::string language = "C";
         trvutils::ABundle bundle;
     };
 
-    // The job's environment: its CUPS version and PPD, libcups's localiser
-    // found by name in the process, and the bundle of "CFProcessPath".
-    static Environment JobEnvironment();
+    // The job's environment: its CUPS version, the queue's PPD (`ppd`, else
+    // the one the job's filter environment reads), the language of the
+    // process's locale and the bundle of "CFProcessPath".
+    static Environment JobEnvironment(PPDView const* ppd = nullptr);
+
+    // The language the scheduler's library localises a PPD's reasons in:
+    // the messages locale when one is set, else the first of LC_ALL,
+    // LC_MESSAGES and LANG that is set, without its character set or
+    // modifier ("fr_FR.UTF-8" gives "fr_FR"); "C" when none.
+    static std::string ReasonLanguage();
+    // Whether the PPD localises `keyword` as the scheduler's library does in
+    // `language`: an attribute "cupsIPPReason" of that keyword, translated
+    // into the language ("ll_CC.cupsIPPReason", "ll.cupsIPPReason") or not.
+    static bool LocalizesReason(PPDView const& ppd, std::string const& language, std::string const& keyword);
 
     explicit AStatusNotification(int descriptor);
     AStatusNotification(int descriptor, Environment environment);

@@ -217,10 +217,8 @@ private:
     void WaitWhileReporting();
     void ReportSupplyLevels();
     trvutils::AQVString GetPPDAttribute(char const* keyword);
-    // The queue's PPD as the job reads it: where the start program handed
-    // over its bytes of the file (its reader took them), read by the same
-    // reader; else libcups's reading of it (ACUPSEnvironment::GetPPD, which
-    // raises when there is none).
+    // The queue's PPD as the job reads it (ACUPSEnvironment::GetQueuePPDView,
+    // which raises when there is none).
     PPDView const& GetQueuePPD();
 
     AJobStateMonitor monitor_;
@@ -239,7 +237,7 @@ private:
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
-    std::unique_ptr<PPDView> queuePPD_;
+    PPDView const* queuePPD_ = nullptr;          // the job's record's (ACUPSEnvironment::GetQueuePPDView)
     std::string const* queuePPDText_ = nullptr;  // the bytes it was read from, when they are the file's
     std::optional<StartedRasterizer> started_;
     bool emptyInput_ = false;          // standard input held no byte

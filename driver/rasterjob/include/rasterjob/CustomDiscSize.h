@@ -7,6 +7,7 @@
 #define RASTERJOB_CUSTOMDISCSIZE_H
 
 #include <queueppd/MediaSizeName.h>
+#include <queueppd/PPDView.h>
 
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct CustomDiscSize {
 // `value`: a job's media or PageSize value. Nothing when it names no size
 // by its dimensions. A size matches a page size of the PPD when both sides are
 // within half a millimetre of it.
+std::optional<CustomDiscSize> FindCustomDiscSize(PPDView const* ppd, char const* value);
+// The same over libcups's records (driver_rasterjob_libcups).
 std::optional<CustomDiscSize> FindCustomDiscSize(ppd_file_t* ppd, char const* value);
 
 // Whether `value` asks for a custom size: whether FindCustomDiscSize answers.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -248,7 +249,27 @@ private:
         outsideKeywords_.insert(Folded(k));
         // libcups keeps the page sizes' lines in its page sizes alone.
         if (k != "PaperDimension" && k != "ImageableArea")
-            Attribute(line);
+            return Attribute(line);
+        PPDPaperSize& size = PaperSize(line.option);
+        if (k == "PaperDimension") {
+            // Two numbers (checked above), each as libcups keeps it: a float.
+            std::string const numbers(line.value);
+            char* end = nullptr;
+            size.width = static_cast<float>(std::strtod(numbers.c_str(), &end));
+            size.length = static_cast<float>(std::strtod(end, nullptr));
+        }
+    }
+
+    // The page size of that name (names compared as libcups compares them),
+    // listed where it first comes.
+    PPDPaperSize& PaperSize(std::string_view name)
+    {
+        std::string const named(name);
+        for (PPDPaperSize& size : ppd_.paperSizes_) {
+            if (CompareNames(size.name.c_str(), named.c_str()) == 0)
+                return size;
+        }
+        return ppd_.paperSizes_.emplace_back(PPDPaperSize{named, 0, 0});
     }
 
     void Attribute(Line const& line)
@@ -332,6 +353,8 @@ private:
             if (Folded(line.option) == "custom")
                 Refuse("a choice named Custom");
             option->choices.push_back({std::string(line.option), std::string(line.value)});
+            if (option->keyword == "PageSize")
+                PaperSize(line.option);
             return;
         }
         Refuse("a statement inside the option " + option->keyword + " the reader does not know");
@@ -506,4 +529,18 @@ std::optional<std::vector<PPDCustomParameter>> QueuePPD::CustomParameters(char c
             return custom.parameters;
     }
     return std::nullopt;
+}
+
+std::vector<PPDPaperSize> QueuePPD::PaperSizes() const
+{
+    return paperSizes_;
+}
+
+std::vector<PPDAttributeView> QueuePPD::AttributeList() const
+{
+    std::vector<PPDAttributeView> list;
+    list.reserve(attributes_.size());
+    for (Attribute const& attribute : attributes_)
+        list.push_back({attribute.name.c_str(), attribute.spec.c_str(), attribute.value.c_str()});
+    return list;
 }

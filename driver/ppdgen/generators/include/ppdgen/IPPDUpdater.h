@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-struct ppd_file_s;
+class PPDView;
 
 namespace PPDGeneration {
 
@@ -39,8 +39,9 @@ public:
     virtual void Initialize(IPPDPrinterInfo* printerInfo, std::vector<AQVString> const& keywords) = 0;
     // Values read from the printer into the document; false without one.
     virtual bool UpdateFromDevice(IPPD* document, AQVString const& deviceURI) = 0;
-    // The installed PPD's values into the document; false without one.
-    virtual bool UpdateFromInstalledPPD(IPPD* document, ppd_file_s* installed) = 0;
+    // The installed PPD's values into the document (`installed` may be
+    // null: every keyword skipped); false without a document.
+    virtual bool UpdateFromInstalledPPD(IPPD* document, PPDView const* installed) = 0;
     // Values read from the printer into the defaults map (may be null).
     virtual bool UpdateDefaults(AQVString const& deviceURI, DriverDefaults* defaults) = 0;
     virtual ~IPPDUpdater() = default;

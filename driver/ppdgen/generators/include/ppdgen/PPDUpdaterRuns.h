@@ -5,11 +5,17 @@
 
 #include <ppdgen/IPPDUpdater.h>
 
+struct ppd_file_s;
+
 namespace PPDGeneration {
 
 // Each updater in turn: from the installed PPD when one is given, else from
 // the printer at the device URI. False without an input, and when any
 // updater answers false (the later ones still run). Creation errors pass.
+bool RunUpdatersIntoDocumentFrom(IPPDPrinterInfo* printerInfo, IPPD* document, PPDView const* installed,
+                                 AQVString const& deviceURI);
+// The same with an installed PPD libcups read (driver_ppdgen, which links
+// libcups).
 bool RunUpdatersIntoDocument(IPPDPrinterInfo* printerInfo, IPPD* document, ppd_file_s* installed,
                              AQVString const& deviceURI);
 

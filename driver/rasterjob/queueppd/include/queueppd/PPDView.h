@@ -23,6 +23,18 @@ struct PPDCustomParameter {
     long long most = 0;
 };
 
+struct PPDAttributeView {
+    char const* name;
+    char const* spec;   // empty when none
+    char const* value;  // never null
+};
+
+struct PPDPaperSize {
+    std::string name;
+    double width = 0;  // points; 0 when the PPD gives no *PaperDimension
+    double length = 0;
+};
+
 class PPDView {
 public:
     virtual ~PPDView() = default;
@@ -37,6 +49,12 @@ public:
     // The custom option's parameters in the PPD's order; none when the PPD
     // has no custom option `keyword`.
     virtual std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const = 0;
+    // The PPD's paper sizes as libcups lists them: each name of a *PageSize
+    // choice, *PaperDimension or *ImageableArea once (names compared
+    // without case), where it first comes, with its last *PaperDimension.
+    virtual std::vector<PPDPaperSize> PaperSizes() const = 0;
+    // Every attribute, in the PPD's order.
+    virtual std::vector<PPDAttributeView> AttributeList() const = 0;
 };
 
 // ASCII letters compared without case, other bytes as signed chars: libcups's

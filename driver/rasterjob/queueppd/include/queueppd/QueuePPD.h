@@ -31,6 +31,8 @@ public:
     std::optional<PPDChoiceView> FindChoice(char const* keyword, char const* choice) const override;
     char const* AttributeValue(char const* name, char const* spec) const override;
     std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const override;
+    std::vector<PPDPaperSize> PaperSizes() const override;
+    std::vector<PPDAttributeView> AttributeList() const override;
 
     struct Choice {
         std::string name;
@@ -62,6 +64,7 @@ private:
     std::vector<Option> options_;
     std::vector<Attribute> attributes_;
     std::vector<CustomOption> customOptions_;
+    std::vector<PPDPaperSize> paperSizes_;
 };
 
 #endif

@@ -1,7 +1,9 @@
 // A PPD file read once: its bytes, for a copy of it, and libcups's reading
-// of the same open file.
+// of the same bytes.
 #ifndef FRONTEND_PPDFILE_H
 #define FRONTEND_PPDFILE_H
+
+#include <frontend/PPDBytes.h>
 
 #include <cups/ppd.h>
 
@@ -13,9 +15,6 @@ struct PPDCloser {
     void operator()(ppd_file_t* ppd) const;
 };
 using PPDHandle = std::unique_ptr<ppd_file_t, PPDCloser>;
-
-// A PPD is far smaller: a larger file's bytes are not kept.
-constexpr std::size_t kMaxPPDFileBytes = 16 << 20;
 
 // The PPD at `path` as libcups reads it, or null when the file cannot be
 // opened or is no PPD; `text` receives the file's bytes, empty when they

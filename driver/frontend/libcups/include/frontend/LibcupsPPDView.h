@@ -1,7 +1,7 @@
 // The PPD view (queueppd/PPDView.h) over libcups's records of a PPD: the
 // driver's side of the option code it shares with the start program.
-#ifndef RASTERJOB_LIBCUPSPPDVIEW_H
-#define RASTERJOB_LIBCUPSPPDVIEW_H
+#ifndef FRONTEND_LIBCUPSPPDVIEW_H
+#define FRONTEND_LIBCUPSPPDVIEW_H
 
 #include <queueppd/PPDView.h>
 
@@ -16,6 +16,8 @@ public:
     std::optional<PPDChoiceView> FindChoice(char const* keyword, char const* choice) const override;
     char const* AttributeValue(char const* name, char const* spec) const override;
     std::optional<std::vector<PPDCustomParameter>> CustomParameters(char const* keyword) const override;
+    std::vector<PPDPaperSize> PaperSizes() const override;
+    std::vector<PPDAttributeView> AttributeList() const override;
 
 private:
     ppd_file_t* ppd_;

@@ -1,7 +1,4 @@
-#include <rasterjob/LibcupsPPDView.h>
-
-#include <rasterjob/CustomDiameters.h>
-#include <rasterjob/SystemColorMode.h>
+#include <frontend/LibcupsPPDView.h>
 
 #include <cups/ppd.h>
 
@@ -46,17 +43,20 @@ std::optional<std::vector<PPDCustomParameter>> LibcupsPPDView::CustomParameters(
     return parameters;
 }
 
-std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* value)
+std::vector<PPDPaperSize> LibcupsPPDView::PaperSizes() const
 {
-    if (ppd == nullptr)
-        return std::nullopt;
-    return HoldCustomDiameters(LibcupsPPDView(ppd), value);
+    std::vector<PPDPaperSize> sizes;
+    for (int i = 0; i < ppd_->num_sizes; ++i)
+        sizes.push_back(PPDPaperSize{ppd_->sizes[i].name, ppd_->sizes[i].width, ppd_->sizes[i].length});
+    return sizes;
 }
 
-std::optional<std::string> ColorModeOfSystemSwitch(ppd_file_t* ppd, char const* printColorMode,
-                                                   char const* jobColorMode)
+std::vector<PPDAttributeView> LibcupsPPDView::AttributeList() const
 {
-    if (ppd == nullptr)
-        return std::nullopt;
-    return ColorModeOfSystemSwitch(LibcupsPPDView(ppd), printColorMode, jobColorMode);
+    std::vector<PPDAttributeView> list;
+    for (int i = 0; i < ppd_->num_attrs; ++i) {
+        ppd_attr_t const* const attribute = ppd_->attrs[i];
+        list.push_back({attribute->name, attribute->spec, attribute->value != nullptr ? attribute->value : ""});
+    }
+    return list;
 }
