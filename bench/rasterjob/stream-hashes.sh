@@ -2,8 +2,10 @@
 # The driver program's streams of a table of jobs, as hashes: the sample
 # label at both qualities and with the options the scheduler tests ask for
 # (disc sizes, copies, page ranges, grey, profiles, ring diameters), the
-# option tests' documents, a document of 20 copies of the label and a disc
-# with a band of white inside its ring. Each
+# option tests' documents, a document of 20 copies of the label, a disc
+# with a band of white inside its ring and the photo-like label of
+# make-photo-label.py (noise in every row: the encoder's literal paths).
+# Each
 # job runs as print-job.sh runs it (the PDF on standard input, the filter
 # environment, the queue's PPD read from the scheduler), so that a change of
 # the page work or the start-up is checked to leave every stream byte for
@@ -39,6 +41,7 @@ spec.loader.exec_module(make)
 d = make.DISC
 open(sys.argv[2], "wb").write(make.pdf([(d, d, f"0.2 0.6 0.4 rg 0 0 {d} {d} re f 1 1 1 rg 0 150 {d} 40 re f")]))
 PDF
+python3 "$here/make-photo-label.py" "$work/photo.pdf"
 copies=()
 for _ in $(seq 20); do copies+=("$pdf"); done
 pdfunite "${copies[@]}" "$work/pages20.pdf"
@@ -84,6 +87,8 @@ cases=(
   "glossy-normal|1|MediaType=disc-glossy|label.pdf"
   "white-band-normal|1||band.pdf"
   "white-band-best|1|OutputMode=best|band.pdf"
+  "photo-normal|1||photo.pdf"
+  "photo-best|1|OutputMode=best|photo.pdf"
 )
 if [ -n "${TRV_HASH_CASES:-}" ]; then
   selected=()

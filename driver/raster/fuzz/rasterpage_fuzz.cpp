@@ -5,7 +5,8 @@
 // the clip dropped on every other page. Headers with any
 // sizes come through: the page refuses them before anything is sized from them.
 // Each input is read twice, the W channel made by the page and left
-// pending to be widened after the mask: the rows must be the same.
+// pending to be widened after the mask, the second time with each next band
+// read ahead on a thread of its own: the rows must be the same.
 #include <raster/ARasterPage.h>
 
 #include <raster/ADiscMask.h>
@@ -75,6 +76,9 @@ std::vector<std::uint8_t> Pass(const std::uint8_t* data, std::size_t size, bool 
         // of RGBW: RGB pages get their W channel.
         setup.addsWhiteChannel = size % 4 >= 2;
         setup.leavesWhitePending = pending;
+        // The pending pass reads each next band ahead, as the job does,
+        // in bands of the sizes the budget leaves.
+        setup.readsAhead = pending;
         if (size % 8 >= 4)
             setup.colorProfile = Profile();
         // Half of those with the planes of RGB24_K1: the W channel deferred,

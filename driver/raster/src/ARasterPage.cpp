@@ -136,6 +136,14 @@ bool ARasterPage::OpenRaster()
 
 void ARasterPage::CloseRaster()
 {
+    // A band read ahead is dropped: its stream goes.
+    try {
+        reader_.Wait();
+    } catch (...) {
+    }
+    aheadRows_ = 0;
+    heldRows_ = 0;
+    heldCut_ = false;
     guard_.reset();
 }
 
@@ -148,6 +156,7 @@ RasterStreamGuard& ARasterPage::GetStream() const
 
 bool ARasterPage::ReadNextPage()
 {
+    DropReadAhead();
     // The next header follows the last row of the page.
     if (remainingLines_ != 0 && !cut_)
         Skip(remainingLines_);
@@ -216,8 +225,9 @@ void ARasterPage::OpenDump()
 
 void ARasterPage::CloseDump()
 {
-    if (dump_ >= 0)
-        ::close(dump_);
+    if (dump_ < 0)
+        return;
+    ::close(dump_);
     dump_ = -1;
 }
 
@@ -340,7 +350,7 @@ bool ARasterPage::UsesDefaultDiameters() const
     return std::strncmp(header_.cupsString[3], "defaultDiameters", sizeof header_.cupsString[3]) == 0;
 }
 
-std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride)
+std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride, std::uint64_t* decoded)
 {
     GetStream();
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
@@ -354,6 +364,8 @@ std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::
     // decoded are, so that a row holds the same bytes whatever the buffer
     // held before.
     guard_->ClearUnkeptBytes(out, got, stride);
+    if (decoded != nullptr)
+        *decoded = got;
     return got == rows ? got * rowBytes : 0;
 }
 
@@ -391,7 +403,21 @@ std::uint64_t ARasterPage::SkipBands(std::uint64_t rows, std::uint64_t maxRows)
         return 0;
     const std::uint64_t band = std::max<std::uint64_t>(1, std::min(maxRows, kMaxBandBytes / BandRowBytes()));
     const std::uint64_t before = remainingLines_;
-    Skip(rows >= remainingLines_ ? remainingLines_ : rows / band * band);
+    std::uint64_t skipped = rows >= remainingLines_ ? remainingLines_ : rows / band * band;
+    // Rows read ahead are the first dropped.
+    if (skipped != 0 && TakeReadAhead()) {
+        const std::uint64_t held = std::min(skipped, heldRows_);
+        heldFirst_ += held;
+        heldRows_ -= held;
+        remainingLines_ -= held;
+        skipped -= held;
+        if (heldRows_ == 0 && heldCut_ && skipped != 0) {
+            heldCut_ = false;
+            cut_ = true;
+            return before - remainingLines_;
+        }
+    }
+    Skip(skipped);
     return before - remainingLines_;
 }
 
@@ -436,7 +462,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         return;
     }
     const std::uint64_t fitting = std::max<std::uint64_t>(1, kMaxBandBytes / BandRowBytes());
-    const std::uint64_t rows = std::min({remainingLines_, maxRows, fitting});
+    const std::uint64_t asked = std::min({remainingLines_, maxRows, fitting});
     const std::uint64_t before = remainingLines_;
     const std::uint64_t width = header_.cupsWidth;
     // Rows whose W channel is left pending stay as read. Other rows that get
@@ -448,39 +474,130 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const bool widens = addsWhite_ && !pending;
     const bool widensInPlace = widens && dump_ < 0 && rowBytes == width * 3;
     const std::uint64_t stride = widensInPlace ? width * 4 : rowBytes;
-    std::uint8_t* read = nullptr;
-    // One row more than the band uses: the band's storage contract.
-    if (widensInPlace) {
-        if (whiteBuffer_.size() < (rows + 1) * stride)
-            whiteBuffer_.resize((rows + 1) * stride);
-        read = whiteBuffer_.data() + stride - rowBytes;
-    } else {
-        if (buffer_.size() < (rows + 1) * rowBytes)
-            buffer_.resize((rows + 1) * rowBytes);
-        if (widens && whiteBuffer_.size() < (rows + 1) * width * 4)
-            whiteBuffer_.resize((rows + 1) * width * 4);
-        read = buffer_.data();
-    }
-    const std::uint64_t got = ReadRows(read, rows, stride);
-    if (!widensInPlace)
-        Dump(buffer_.data(), got);
-    const std::uint64_t rowsRead = got / rowBytes;
-    remainingLines_ -= rowsRead;
-    const std::uint32_t bpc = header_.cupsBitsPerColor;
-    // Only the used columns were decoded; the rest stays unwritten.
-    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
     // The rows of an 8-bit RGB page whose used columns are white, once their
     // colours are final: the band carries them as its white information, so
     // that no later step looks at those rows again.
     const bool marksWhite = layoutCode_ == kDataFormatRGB24 || addsWhite_;
-    if (marksWhite && whiteRows_.size() < rows + 1)
-        whiteRows_.resize(rows + 1);
+    std::uint64_t rows = asked;
+    std::uint64_t got = 0;
+    // The band's first row in the buffer (past rows read ahead and handed
+    // out before).
+    std::uint64_t first = 0;
+    if (TakeReadAhead()) {
+        if (heldRows_ >= rows) {
+            // Rows read ahead, as many as asked.
+            first = heldFirst_;
+            heldFirst_ += rows;
+            heldRows_ -= rows;
+            got = rows * rowBytes;
+        } else if (!heldCut_) {
+            // Fewer read ahead than asked: the rest read after them, at the
+            // buffer's start.
+            std::memmove(buffer_.data(), buffer_.data() + heldFirst_ * rowBytes, heldRows_ * rowBytes);
+            if (marksWhite)
+                std::memmove(whiteRows_.data(), whiteRows_.data() + heldFirst_, heldRows_);
+            if (buffer_.size() < (rows + 1) * rowBytes)
+                buffer_.resize((rows + 1) * rowBytes);
+            if (marksWhite && whiteRows_.size() < rows + 1)
+                whiteRows_.resize(rows + 1);
+            const std::uint64_t rest = rows - heldRows_;
+            if (ReadBand(buffer_.data() + heldRows_ * rowBytes, whiteRows_.data() + heldRows_, rest, rowBytes,
+                         marksWhite) == rest * rowBytes)
+                got = rows * rowBytes;
+            heldRows_ = 0;
+        }
+        // Else the stream ended within the rows asked: a band cut short
+        // hands out none of its rows.
+    } else {
+        // One row more than the band uses: the band's storage contract.
+        std::uint8_t* read = nullptr;
+        if (widensInPlace) {
+            if (whiteBuffer_.size() < (rows + 1) * stride)
+                whiteBuffer_.resize((rows + 1) * stride);
+            read = whiteBuffer_.data() + stride - rowBytes;
+        } else {
+            if (buffer_.size() < (rows + 1) * rowBytes)
+                buffer_.resize((rows + 1) * rowBytes);
+            if (widens && whiteBuffer_.size() < (rows + 1) * width * 4)
+                whiteBuffer_.resize((rows + 1) * width * 4);
+            read = buffer_.data();
+        }
+        if (marksWhite && whiteRows_.size() < rows + 1)
+            whiteRows_.resize(rows + 1);
+        got = ReadBand(read, whiteRows_.data(), rows, stride, marksWhite);
+    }
+    const std::uint64_t rowsRead = got / rowBytes;
+    remainingLines_ -= rowsRead;
+    const std::uint32_t bpc = header_.cupsBitsPerColor;
+    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
+    if (widens) {
+        band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
+        band.AttachStorage(whiteBuffer_.data(), 0xFF);
+        band.SetWhiteChannelDeferred(defersWhite_);
+    } else if (pending) {
+        band.Setup(header_.cupsWidth, rowsRead, 3, bpc, rowBytes);
+        band.AttachStorage(buffer_.data() + first * rowBytes, 0xFF);
+        const PendingWhiteChannel::Kind kind = defersWhite_ ? PendingWhiteChannel::kDeferred
+            : setup_.whiteChannelHasBlack                   ? PendingWhiteChannel::kWithBlack
+                                                            : PendingWhiteChannel::kWithoutBlack;
+        pendingWhite_.Reset(kind, buffer_.data() + first * rowBytes, rowBytes, columns[0], columns[1]);
+        band.SetPendingWhite(&pendingWhite_);
+    } else {
+        band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
+        band.AttachStorage(buffer_.data() + first * rowBytes, 0xFF);
+    }
+    if (marksWhite)
+        band.SetWhiteInfoStorage(whiteRows_.data() + first);
+    const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
+    if (rows != 0 && rowsRead < rows)
+        cut_ = true;
+    // The next band is read while this one is worked: into the other
+    // buffer, rows left as read.
+    const std::uint64_t next = std::min({remainingLines_, maxRows, fitting});
+    if (setup_.readsAhead && more && !widens && dump_ < 0 && heldRows_ == 0 &&
+        (next + 1) * rowBytes <= kMaxReadAheadBytes) {
+        if (aheadBuffer_.size() < (next + 1) * rowBytes)
+            aheadBuffer_.resize((next + 1) * rowBytes);
+        if (marksWhite && aheadWhiteRows_.size() < next + 1)
+            aheadWhiteRows_.resize(next + 1);
+        aheadRows_ = next;
+        aheadBytes_ = 0;
+        aheadDecoded_ = 0;
+        reader_.Post([this, next, rowBytes, marksWhite] {
+            aheadBytes_ =
+                ReadBand(aheadBuffer_.data(), aheadWhiteRows_.data(), next, rowBytes, marksWhite, &aheadDecoded_);
+        });
+    }
+    if (before == header_.cupsHeight)
+        band.SetPosition(more ? ARasterBand::kFirstBand : ARasterBand::kOnlyBand);
+    else
+        band.SetPosition(more ? ARasterBand::kMiddleBand : ARasterBand::kLastBand);
+    band.SetProgress(
+        static_cast<float>(static_cast<double>(header_.cupsHeight - remainingLines_) / header_.cupsHeight * 100));
+}
+
+std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows,
+                                    std::uint64_t stride, bool marksWhite, std::uint64_t* decoded)
+{
+    const std::uint64_t rowBytes = header_.cupsBytesPerLine;
+    const std::uint64_t width = header_.cupsWidth;
+    const bool widens = addsWhite_ && !setup_.leavesWhitePending;
+    const bool widensInPlace = widens && stride != rowBytes;
+    std::uint64_t rowsRead = 0;
+    const std::uint64_t got = ReadRows(read, rows, stride, &rowsRead);
+    if (decoded != nullptr)
+        *decoded = rowsRead;
+    if (dump_ >= 0 && !widensInPlace)
+        Dump(read, got);
+    // Only the used columns were decoded; the rest stays unwritten.
+    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
     const std::uint64_t used = columns[1] - columns[0];
     auto const add = defersWhite_     ? AddDeferredWhiteChannel
         : setup_.whiteChannelHasBlack ? AddWhiteChannel
                                       : AddWhiteChannelWithoutBlack;
     // Each row is converted, looked at and given its W channel on its own:
-    // the rows are shared among the workers.
+    // the rows are shared among the workers. The rows of a band cut short
+    // too: read ahead, they are handed out to a reader that asks fewer.
     if (convertsColors_ || marksWhite)
         workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
             std::uint8_t* const rgb = read + first * stride;
@@ -491,7 +608,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
             for (std::uint64_t row = first; row < end; ++row) {
                 std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
                 const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
-                whiteRows_[row] = white ? 0xFF : 0;
+                whiteRows[row] = white ? 0xFF : 0;
                 if (!widens)
                     continue;
                 std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
@@ -504,31 +621,33 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
                 std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
             }
         });
-    if (widens) {
-        band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
-        band.AttachStorage(whiteBuffer_.data(), 0xFF);
-        band.SetWhiteChannelDeferred(defersWhite_);
-    } else if (pending) {
-        band.Setup(header_.cupsWidth, rowsRead, 3, bpc, rowBytes);
-        band.AttachStorage(buffer_.data(), 0xFF);
-        const PendingWhiteChannel::Kind kind = defersWhite_ ? PendingWhiteChannel::kDeferred
-            : setup_.whiteChannelHasBlack                   ? PendingWhiteChannel::kWithBlack
-                                                            : PendingWhiteChannel::kWithoutBlack;
-        pendingWhite_.Reset(kind, buffer_.data(), rowBytes, columns[0], columns[1]);
-        band.SetPendingWhite(&pendingWhite_);
-    } else {
-        band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
-        band.AttachStorage(buffer_.data(), 0xFF);
+    return got;
+}
+
+bool ARasterPage::TakeReadAhead()
+{
+    if (heldRows_ == 0 && !heldCut_ && reader_.Posted()) {
+        const std::uint64_t asked = aheadRows_;
+        aheadRows_ = 0;
+        reader_.Wait();
+        buffer_.swap(aheadBuffer_);
+        whiteRows_.swap(aheadWhiteRows_);
+        heldFirst_ = 0;
+        heldRows_ = aheadDecoded_;
+        heldCut_ = aheadDecoded_ < asked;
     }
-    if (marksWhite)
-        band.SetWhiteInfoStorage(whiteRows_.data());
-    const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
-    if (rows != 0 && rowsRead < rows)
-        cut_ = true;
-    if (before == header_.cupsHeight)
-        band.SetPosition(more ? ARasterBand::kFirstBand : ARasterBand::kOnlyBand);
-    else
-        band.SetPosition(more ? ARasterBand::kMiddleBand : ARasterBand::kLastBand);
-    band.SetProgress(
-        static_cast<float>(static_cast<double>(header_.cupsHeight - remainingLines_) / header_.cupsHeight * 100));
+    return heldRows_ != 0 || heldCut_;
+}
+
+void ARasterPage::DropReadAhead()
+{
+    if (!TakeReadAhead())
+        return;
+    // Unless the page was found cut, as a skip would count them.
+    if (!cut_) {
+        remainingLines_ -= heldRows_;
+        cut_ = heldCut_;
+    }
+    heldRows_ = 0;
+    heldCut_ = false;
 }

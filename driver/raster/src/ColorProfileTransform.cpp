@@ -200,15 +200,18 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
         }
     };
     std::uint64_t const bytes = pixels * 3;
-    // The last row converted, as it was before.
-    std::vector<std::uint8_t> above;
+    // Whether this row, before it is converted, is the row above as that
+    // was: asked of each row before the row above is converted, so that
+    // nothing is kept of it. The first row is not.
+    bool likeAbove = false;
     for (std::uint64_t row = 0; row < rows; ++row) {
         std::uint8_t* const line = first + row * stride;
-        if (row != 0 && std::memcmp(line, above.data(), bytes) == 0) {
+        bool const like = likeAbove;
+        likeAbove = row + 1 < rows && std::memcmp(line + stride, line, bytes) == 0;
+        if (like) {
             std::memcpy(line, line - stride, bytes);
             continue;
         }
-        above.assign(line, line + bytes);
         auto const same = [line](std::uint64_t a, std::uint64_t b) {
             return line[a * 3] == line[b * 3] && line[a * 3 + 1] == line[b * 3 + 1] &&
                 line[a * 3 + 2] == line[b * 3 + 2];

@@ -144,9 +144,35 @@ inline __m128i PixelPattern(std::uint32_t key)
     return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
-// Pixels i to i + 3 as four deltas when all four fit, else one by one.
+// Pixels i to i + 3 when not all four fit a delta: one by one, or as four
+// new pixels when none fits (noise). Out of line: the caller's loop stays
+// small for the rows whose pixels all fit.
+[[gnu::noinline]] std::uint8_t* PutFourPixelsApart(std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* seed,
+                                                   std::size_t i, __m128i r, unsigned fits)
+{
+    if (fits & (fits >> 1) & (fits >> 2) & 0x249u) {
+        for (std::size_t k = 0; k < 4; ++k)
+            out = PutPixel(out, KeyBehind(row + 3 * (i + k)), KeyBehind(seed + 3 * (i + k)));
+        return out;
+    }
+    // Four new pixels: each byte is its own component shifted right by one,
+    // under the lowest bit of the byte before it: c0 >> 1, c0 << 7 | c1 >> 1,
+    // c1 << 7 | c2 >> 1. The byte before a c0 is the previous pixel's c2,
+    // whose lowest bit is already cleared.
+    const __m128i kLow7 = _mm_set1_epi8(0x7F);
+    const __m128i shifted = _mm_and_si128(_mm_srli_epi16(r, 1), kLow7);
+    const __m128i carried = _mm_andnot_si128(kLow7, _mm_slli_epi16(_mm_slli_si128(r, 1), 7));
+    const __m128i bytes = _mm_or_si128(shifted, carried);
+    alignas(16) std::uint8_t twelve[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(twelve), bytes);
+    std::memcpy(out, twelve, 12);
+    return out + 12;
+}
+
+// Pixels i to i + 3 as four deltas when all four fit, else apart.
 // Reads 16 bytes of each row from pixel i on.
-inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* seed, std::size_t i)
+[[gnu::always_inline]] inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row,
+                                                          const std::uint8_t* seed, std::size_t i)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i r = LoadPixels(row + 3 * i);
@@ -163,26 +189,8 @@ inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, c
     const __m128i fitLo = _mm_cmpeq_epi16(_mm_subs_epu16(dLo, kTopLo), zero);
     const __m128i fitHi = _mm_cmpeq_epi16(_mm_subs_epu16(dHi, kTopHi), zero);
     const unsigned fits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(fitLo, fitHi))) & 0xFFF;
-    if (fits != 0xFFF) {
-        // Unless no pixel fits (noise), one by one.
-        if (fits & (fits >> 1) & (fits >> 2) & 0x249u) {
-            for (std::size_t k = 0; k < 4; ++k)
-                out = PutPixel(out, KeyBehind(row + 3 * (i + k)), KeyBehind(seed + 3 * (i + k)));
-            return out;
-        }
-        // Four new pixels: each byte is its own component shifted right
-        // by one, under the lowest bit of the byte before it: c0 >> 1,
-        // c0 << 7 | c1 >> 1, c1 << 7 | c2 >> 1. The byte before a c0 is the
-        // previous pixel's c2, whose lowest bit is already cleared.
-        const __m128i kLow7 = _mm_set1_epi8(0x7F);
-        const __m128i shifted = _mm_and_si128(_mm_srli_epi16(r, 1), kLow7);
-        const __m128i carried = _mm_andnot_si128(kLow7, _mm_slli_epi16(_mm_slli_si128(r, 1), 7));
-        const __m128i bytes = _mm_or_si128(shifted, carried);
-        alignas(16) std::uint8_t twelve[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(twelve), bytes);
-        std::memcpy(out, twelve, 12);
-        return out + 12;
-    }
+    if (fits != 0xFFF)
+        return PutFourPixelsApart(out, row, seed, i, r, fits);
     // Each lane's field of the delta, one place too far left so that the
     // third component's difference (even) keeps its lowest bit: for a lane
     // that fits, biased difference xor bias is the difference mod 32 (mod

@@ -26,8 +26,15 @@ RowWorkers::RowWorkers(unsigned threads) : threads_(ThreadsFor(threads)) {}
 
 RowWorkers::~RowWorkers()
 {
+    // Rows posted and not waited for: the runs not begun are dropped, the
+    // ones under way end before their work goes.
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (job_ != nullptr) {
+            next_ = rows_;
+            done_.wait(lock, [this] { return busy_ == 0; });
+            job_ = nullptr;
+        }
         stopping_ = true;
     }
     work_.notify_all();
@@ -62,16 +69,65 @@ void RowWorkers::Run(std::uint64_t rows, std::function<void(std::uint64_t, std::
         work(0, rows);
         return;
     }
+    Begin(rows, &work, std::max(minimumRows, (rows + threads_ - 1) / threads_));
+    Finish();
+}
+
+void RowWorkers::Post(std::uint64_t rows, std::function<void(std::uint64_t, std::uint64_t)> work,
+                      std::uint64_t minimumRows)
+{
+    if (rows == 0)
+        return;
+    minimumRows = std::max<std::uint64_t>(1, minimumRows);
+    posted_ = std::move(work);
+    if (threads_ == 1 || rows < 2 * minimumRows) {
+        postedRows_ = rows;
+        return;
+    }
+    Begin(rows, &posted_, minimumRows);
+}
+
+void RowWorkers::Wait()
+{
+    if (postedRows_ != 0) {
+        std::uint64_t const rows = postedRows_;
+        postedRows_ = 0;
+        auto const work = std::move(posted_);
+        posted_ = nullptr;
+        work(0, rows);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (job_ == nullptr)
+            return;
+    }
+    // The helpers are done with posted_ once Finish returns or raises.
+    struct Clear {
+        std::function<void(std::uint64_t, std::uint64_t)>& work;
+        ~Clear() { work = nullptr; }
+    } const clear{posted_};
+    Finish();
+}
+
+void RowWorkers::Begin(std::uint64_t rows, std::function<void(std::uint64_t, std::uint64_t)> const* work,
+                       std::uint64_t runRows)
+{
     Start();
-    std::unique_lock<std::mutex> lock(mutex_);
-    job_ = &work;
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = work;
     rows_ = rows;
-    runRows_ = std::max(minimumRows, (rows + threads_ - 1) / threads_);
+    runRows_ = runRows;
     next_ = 0;
     busy_ = 0;
     failure_ = nullptr;
     ++generation_;
     work_.notify_all();
+}
+
+void RowWorkers::Finish()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
     TakeRuns(lock);
     done_.wait(lock, [this] { return next_ >= rows_ && busy_ == 0; });
     job_ = nullptr;

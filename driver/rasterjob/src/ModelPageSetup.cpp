@@ -52,6 +52,8 @@ ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& s
         s.whiteChannelHasBlack = !PensLackBlack(settings);
         // The page's data source widens the rows a strip at a time.
         s.leavesWhitePending = true;
+        // The next band is read while the last is worked.
+        s.readsAhead = true;
     }
     s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
     s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());

@@ -18,7 +18,11 @@ void ACommandSectionList::Append(trvutils::ABuffer const& bytes)
 
 void ACommandSectionList::AppendBytes(void const* data, std::uint64_t length)
 {
-    if (data != nullptr && length != 0)
+    if (data == nullptr || length == 0)
+        return;
+    if (length <= ACommandSectionSmall::kCapacity)
+        AppendSection(boost::make_shared<ACommandSectionSmall>(data, length));
+    else
         Append(trvutils::ABuffer(data, length));
 }
 

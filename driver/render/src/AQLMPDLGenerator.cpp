@@ -16,9 +16,13 @@ namespace {
 
 constexpr std::uint64_t kPoolLimit = 32;
 // Colour rows each row thread compresses at a time: a slice is this many
-// per thread. Fewer would hand over more often; more would hold more
+// per thread, and two slices are held, one sent while the next is
+// compressed. Fewer would hand over more often; more would hold more
 // compressed rows at once.
-constexpr std::uint64_t kRowsPerThread = 16;
+constexpr std::uint64_t kRowsPerThread = 8;
+// Rows a thread takes at a time of a slice: the sending thread takes the
+// runs the helpers have not begun when it needs the slice.
+constexpr std::uint64_t kRowsPerRun = 4;
 constexpr std::size_t kColourBytesPerPixel = 3;
 constexpr unsigned char kBlackBlank = 0x00;
 constexpr unsigned char kColourBlank = 0xFF;
@@ -78,16 +82,39 @@ void AQLMPDLGenerator::ConsumeBand(ARasterBandRef const& band, ABucket const&)
         bool& pending;
         ~BeginPending() { pending = false; }
     } const begin{bandBeginPending_};
-    bool const hasColour = colour != nullptr && colourStride != 0;
+    bool const hasColour = colour != nullptr && colourStride != 0 && band.rows != 0;
     std::uint64_t const slice = kRowsPerThread * workers_.GetThreads();
+    if (hasColour)
+        FitColourSlots(colourStride, slice);
+    // Slices compressed, in turn into either half of the slots, while the
+    // one before is sent; whatever ends the band waits for the one under
+    // way, which reads the band and writes the slots.
+    struct Posted {
+        RowWorkers& workers;
+        ~Posted()
+        {
+            try {
+                workers.Wait();
+            } catch (...) {
+            }
+        }
+    } const posted{workers_};
+    if (hasColour)
+        PostColourRows(colour, nullptr, colourStride, std::min(slice, band.rows), colourStride, 0);
     // The last colour row sent becomes the seed, whenever the band ends.
     std::uint8_t const* lastColour = nullptr;
-    for (std::uint64_t first = 0; first < band.rows && !commandProvider_->IsCancelled(); first += slice) {
+    for (std::uint64_t first = 0, half = 0; first < band.rows && !commandProvider_->IsCancelled();
+         first += slice, half ^= 1) {
         std::uint64_t const count = std::min(slice, band.rows - first);
-        if (hasColour)
-            CompressColourRows(colour + first * colourStride,
-                               first == 0 ? nullptr : colour + (first - 1) * colourStride, colourStride, count,
-                               colourStride);
+        if (hasColour) {
+            workers_.Wait();
+            std::uint64_t const next = first + slice;
+            if (next < band.rows)
+                PostColourRows(colour + next * colourStride, colour + (next - 1) * colourStride, colourStride,
+                               std::min(slice, band.rows - next), colourStride, half ^ 1);
+        }
+        std::size_t const* const sizes = colourSizes_.data() + half * slice;
+        std::uint8_t const* const slots = colourSlots_.data() + half * slice * colourRoom_;
         for (std::uint64_t i = 0; i < count; ++i) {
             if (commandProvider_->IsCancelled())
                 break;
@@ -99,7 +126,7 @@ void AQLMPDLGenerator::ConsumeBand(ARasterBandRef const& band, ABucket const&)
                 SendRow(transferRowKey_, transferRowCommand_, ABuffer());
                 continue;
             }
-            SendRow(transferRowKey_, transferRowCommand_, Lend(colourSlots_.data() + i * colourRoom_, colourSizes_[i]));
+            SendRow(transferRowKey_, transferRowCommand_, Lend(slots + i * colourRoom_, sizes[i]));
             lastColour = colour + (first + i) * colourStride;
         }
     }
@@ -107,36 +134,41 @@ void AQLMPDLGenerator::ConsumeBand(ARasterBandRef const& band, ABucket const&)
         std::memcpy(colourSeed_.data(), lastColour, colourStride);
 }
 
-void AQLMPDLGenerator::CompressColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride,
-                                          std::uint64_t count, std::uint64_t length)
+void AQLMPDLGenerator::FitColourSlots(std::uint64_t length, std::uint64_t slice)
 {
     FitSeed(colourSeed_, length, kColourBlank);
-    if (seed == nullptr)
-        seed = colourSeed_.data();
-    std::size_t const room = Mode10MaxCompressedSize(length);
-    colourRoom_ = room;
-    colourSizes_.assign(count, 0);
-    if (colourSlots_.size() < count * room)
-        colourSlots_.resize(count * room);
-    // The work captures two pointers, which a std::function holds without
-    // allocating.
-    struct Slice {
-        std::uint8_t const* rows;
-        std::uint8_t const* seed;
-        std::uint64_t stride, length;
-        std::size_t room;
-    } const slice{rows, seed, stride, length, room};
-    workers_.Run(
+    colourRoom_ = Mode10MaxCompressedSize(length);
+    colourSizes_.assign(2 * slice, 0);
+    if (colourSlots_.size() < 2 * slice * colourRoom_)
+        colourSlots_.resize(2 * slice * colourRoom_);
+}
+
+void AQLMPDLGenerator::PostColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride,
+                                      std::uint64_t count, std::uint64_t length, std::uint64_t half)
+{
+    std::uint64_t const slice = colourSizes_.size() / 2;
+    // The work captures one pointer, which a std::function holds without
+    // allocating; the slice it reads stays put until it is waited for.
+    ColourSlice& work = colourSlices_[half];
+    work = ColourSlice{rows,
+                       seed != nullptr ? seed : colourSeed_.data(),
+                       stride,
+                       length,
+                       colourRoom_,
+                       colourSlots_.data() + half * slice * colourRoom_,
+                       colourSizes_.data() + half * slice};
+    ColourSlice const* const posted = &work;
+    workers_.Post(
         count,
-        [this, &slice](std::uint64_t first, std::uint64_t end) {
+        [posted](std::uint64_t first, std::uint64_t end) {
+            ColourSlice const& s = *posted;
             for (std::uint64_t r = first; r < end; ++r) {
-                std::uint8_t const* const row = slice.rows + r * slice.stride;
-                colourSizes_[r] = EncodeMode10Row(row, r == 0 ? slice.seed : row - slice.stride, slice.length,
-                                                  colourSlots_.data() + r * slice.room, slice.room, slice.length,
-                                                  kColourBytesPerPixel);
+                std::uint8_t const* const row = s.rows + r * s.stride;
+                s.sizes[r] = EncodeMode10Row(row, r == 0 ? s.seed : row - s.stride, s.length, s.slots + r * s.room,
+                                             s.room, s.length, kColourBytesPerPixel);
             }
         },
-        kRowsPerThread / 2);
+        kRowsPerRun);
 }
 
 void AQLMPDLGenerator::SkipRows(ABucket const& parameters)

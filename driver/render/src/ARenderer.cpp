@@ -114,13 +114,17 @@ void ARenderer::Gather(std::int32_t kind, trvutils::ABuffer const* shared, void 
         pending_.AppendBytes(data, length);
     if (kind == 1 || kind == 2 || kind == 5 || kind == 6)
         return;
-    ACommandSectionList list;
-    std::swap(list, pending_);
-    if (list.GetTotalBytes() == 0)
+    // The command goes (or fails) whole: the list starts empty again,
+    // keeping its room for the next command's sections.
+    struct Sent {
+        ACommandSectionList& list;
+        ~Sent() { list.Clear(); }
+    } const sent{pending_};
+    if (pending_.GetTotalBytes() == 0)
         return;
     if (sender_ == nullptr)
         throw trvutils::AQVInternalException("ARenderer - no command sender for the job's commands");
-    sender_->Send(list);
+    sender_->Send(pending_);
 }
 
 void ARenderer::ReportProgress(float progress)

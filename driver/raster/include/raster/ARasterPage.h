@@ -8,6 +8,7 @@
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
 #include <raster/PendingWhiteChannel.h>
+#include <raster/TaskThread.h>
 #include <raster/UninitializedBytes.h>
 
 #include <cups/raster.h>
@@ -97,6 +98,12 @@ struct ARasterPageSetup {
     // as many as the processors allow, at most RowWorkers::kMaxThreads. The
     // rows are the same for any number.
     unsigned rowThreads = 0;
+    // The page's next band is read, converted and looked at for white rows
+    // on a thread of its own while the band handed out is worked, for a
+    // reader that asks every band of the same number of rows (a band of
+    // rows left as read: neither widened here nor dumped). It takes one
+    // more band of rows in memory.
+    bool readsAhead = false;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -107,6 +114,11 @@ public:
     static constexpr std::uint32_t kMaxBytesPerLine = 1U << 24;
     // A band never holds more bytes than this; it gets fewer rows instead.
     static constexpr std::uint64_t kMaxBandBytes = 64ULL << 20;
+    // A band is read ahead (readsAhead) only when it holds at most this many
+    // bytes: a page's bands are (2.2 MB at 1200 dpi); the larger bands a
+    // header may declare are read when they are asked for, the memory they
+    // take not doubled.
+    static constexpr std::uint64_t kMaxReadAheadBytes = 4ULL << 20;
 
     ARasterPage();
     ~ARasterPage() override;
@@ -177,13 +189,27 @@ public:
 
 private:
     void ComputeGeometry();
+    // Reads `rows` rows of `stride` bytes into `read`, converts their
+    // colours and marks the white ones in `whiteRows` (marksWhite) on the
+    // row workers; answers the bytes read, as ReadRows.
+    std::uint64_t ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows, std::uint64_t stride,
+                           bool marksWhite, std::uint64_t* decoded = nullptr);
+    // Makes the band read ahead, when one was posted and no rows read ahead
+    // are left, the rows held in `buffer_`; true when rows are held or the
+    // stream ended within the rows read ahead.
+    bool TakeReadAhead();
+    // Drops the rows read ahead (counted as skipped rows are): before the
+    // stream is read for anything but the page's rows.
+    void DropReadAhead();
     // The open stream; raises AQVNotReadyException when none is.
     RasterStreamGuard& GetStream() const;
 
     ARasterPageSetup setup_;
     void CloseRaster();
-    // Reads rows to `out`, `stride` bytes apart; answers the bytes read.
-    std::uint64_t ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride);
+    // Reads rows to `out`, `stride` bytes apart; answers the bytes read (0
+    // when the stream ends first) and gives the rows decoded to `decoded`.
+    std::uint64_t ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride,
+                           std::uint64_t* decoded = nullptr);
     // Drops rows; a stream that ends first cuts the page.
     void Skip(std::uint64_t rows);
     // The bytes of a row of the bands handed out.
@@ -228,6 +254,24 @@ private:
     UninitializedBytes whiteRows_;
     // Made at Init, kept for the job's pages.
     std::unique_ptr<RowWorkers> workers_;
+    // The next band read ahead (readsAhead) into aheadBuffer_, with its
+    // white information in aheadWhiteRows_: aheadRows_ rows asked,
+    // aheadBytes_ bytes read of aheadDecoded_ rows decoded (set by the
+    // reading thread, read after Wait).
+    UninitializedBytes aheadBuffer_;
+    UninitializedBytes aheadWhiteRows_;
+    std::uint64_t aheadRows_ = 0;
+    std::uint64_t aheadBytes_ = 0;
+    std::uint64_t aheadDecoded_ = 0;
+    // Rows read ahead not yet handed out: heldRows_ rows of `buffer_` from
+    // heldFirst_ on; heldCut_: the stream ended after them, within the rows
+    // read ahead. Counted in remainingLines_.
+    std::uint64_t heldFirst_ = 0;
+    std::uint64_t heldRows_ = 0;
+    bool heldCut_ = false;
+    // Declared last: destroyed first, so that a read under way ends before
+    // what it uses goes.
+    TaskThread reader_;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include <trvutils/ABuffer.h>
 
 #include <cstdint>
+#include <cstring>
 
 class ACommandSection {
 public:
@@ -26,6 +27,24 @@ public:
 
 private:
     trvutils::ABuffer const bytes_;
+};
+
+// A copy of a few bytes (a row's byte count), held in the section itself:
+// one allocation, not two.
+class ACommandSectionSmall : public ACommandSection {
+public:
+    static constexpr std::uint64_t kCapacity = 24;
+    // At most kCapacity bytes.
+    ACommandSectionSmall(void const* data, std::uint64_t length) : length_(length)
+    {
+        std::memcpy(bytes_, data, static_cast<std::size_t>(length));
+    }
+    std::uint64_t GetSize() const override { return length_; }
+    unsigned char const* GetData() const override { return bytes_; }
+
+private:
+    unsigned char bytes_[kCapacity];
+    std::uint64_t const length_;
 };
 
 // Points at bytes the caller keeps alive until every list holding the

@@ -7,8 +7,8 @@
 // row waiting to be written holds no more memory than its bytes. A band's
 // colour rows, whose seeds are known (each the row before it), are
 // compressed a slice at a time on the row threads (raster/RowWorkers.h),
-// then sent in order with the black rows; the stream is the same on any
-// number of threads.
+// the next slice while one is sent in order with the black rows; the
+// stream is the same on any number of threads.
 #ifndef RENDER_AQLMPDLGENERATOR_H
 #define RENDER_AQLMPDLGENERATOR_H
 
@@ -72,11 +72,15 @@ private:
     // The scratch buffer's `size` compressed bytes in a pooled buffer.
     trvutils::ABuffer Lend(std::size_t size);
     trvutils::ABuffer Lend(std::uint8_t const* bytes, std::size_t size);
-    // Compresses `count` colour rows of `length` bytes, `stride` apart, into
-    // the slots: the first against `seed` (null: the colour seed), each
-    // other against the row before it.
-    void CompressColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride,
-                            std::uint64_t count, std::uint64_t length);
+    // Sizes the colour seed and two halves of `slice` slots for rows of
+    // `length` bytes.
+    void FitColourSlots(std::uint64_t length, std::uint64_t slice);
+    // Posts `count` colour rows of `length` bytes, `stride` apart, to the
+    // row threads, compressed into the slots of `half`: the first against
+    // `seed` (null: the colour seed), each other against the row before it.
+    // The caller waits (workers_.Wait) before it reads them or posts again.
+    void PostColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride, std::uint64_t count,
+                        std::uint64_t length, std::uint64_t half);
     // Gives the seed the row's length: kept bytes stay, new bytes take the
     // plane's blank value. Sized on the row, not once per job, so a wider
     // later page cannot run past it.
@@ -101,11 +105,21 @@ private:
     // The band's begin command waits for its first row.
     bool bandBeginPending_ = false;
     RowWorkers workers_;
-    // A slice's compressed colour rows, one slot of the largest size each,
-    // and their sizes.
+    // Two slices' compressed colour rows, one slot of the largest size
+    // each, and their sizes: one half sent while the other is compressed.
     UninitializedBytes colourSlots_;
     std::size_t colourRoom_ = 0;
     std::vector<std::size_t> colourSizes_;
+    // What each half's compression reads and writes.
+    struct ColourSlice {
+        std::uint8_t const* rows;
+        std::uint8_t const* seed;
+        std::uint64_t stride, length;
+        std::size_t room;
+        std::uint8_t* slots;
+        std::size_t* sizes;
+    };
+    ColourSlice colourSlices_[2] = {};
 };
 
 #endif

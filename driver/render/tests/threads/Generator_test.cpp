@@ -1,7 +1,7 @@
 // The QLM raster generator: its command sequence per band, row and skip, the
 // seed rows as the printer keeps them (decoded back through the row
 // decoders), cancellation between rows, and the buffer pool.
-#include "RecordingProvider.h"
+#include "../RecordingProvider.h"
 
 #include <render/ABufferPool.h>
 #include <render/AQLMPDLGenerator.h>
@@ -221,15 +221,20 @@ TEST(AQLMPDLGenerator, SeedsAndBuffersFollowTheRowLength)
     }
 }
 
+// A band of many rows is cancelled while the next slice is compressed on
+// the row threads: the band ends once that slice is done with the band.
 TEST(AQLMPDLGenerator, CancellingBetweenRowsStopsAfterTheCurrentRow)
 {
-    RecordingProvider provider;
-    provider.cancelAfter = 2 * 2;  // two rows of two commands, the begin in the first
-    AQLMPDLGenerator generator(&provider);
-    generator.StartPage();
-    Band band(std::vector<Bytes>(5, Bytes(6, 0)), std::vector<Bytes>(5, Bytes(1, 0)));
-    generator.ConsumeBand(band.Ref(), ABucket());
-    EXPECT_EQ(provider.commands.size(), 4u);
+    for (std::size_t const rows : {5u, 60u}) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        RecordingProvider provider;
+        provider.cancelAfter = 2 * 2;  // two rows of two commands, the begin in the first
+        AQLMPDLGenerator generator(&provider, 3);
+        generator.StartPage();
+        Band band(std::vector<Bytes>(rows, Bytes(6, 0)), std::vector<Bytes>(rows, Bytes(1, 0)));
+        generator.ConsumeBand(band.Ref(), ABucket());
+        EXPECT_EQ(provider.commands.size(), 4u);
+    }
 }
 
 // The begin command opens an escape sequence that only rows continue: sent
