@@ -3,11 +3,9 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/SignalRelay.h>
 
-#include <trvutils/AQVException.h>
+#include "SchedulerLibcups.h"
 
-#include <cups/cups.h>
-#include <cups/http.h>
-#include <cups/ipp.h>
+#include <trvutils/AQVException.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +14,9 @@ using trvutils::AQVBadParameterException;
 using trvutils::AQVException;
 using trvutils::AQVNotReadyException;
 using trvutils::AQVString;
+
+using frontend::LibcupsIPP;
+using frontend::SchedulerLibcups;
 
 namespace {
 
@@ -112,39 +113,44 @@ AStringArray AJob::CreateArgv() const
 ipp_t* AJob::DoJobRequest(int operation, char const* requested, int connectMilliseconds) const
 {
     ARelayedSignalsBlock block;
+    // libcups is loaded now, the first time the job asks; without it the
+    // scheduler cannot be reached.
+    LibcupsIPP const* const cups = SchedulerLibcups();
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
     std::string server = environment.GetServerName().GetUTF8String();
     int const port = static_cast<int>(environment.GetIPPPort());
-    http_t* http =
-        httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMilliseconds, nullptr);
+    http_t* http = cups == nullptr ? nullptr
+                                   : cups->httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC,
+                                                        cups->cupsEncryption(), 1, connectMilliseconds, nullptr);
     if (http == nullptr)
         throw AQVException(trvutils::kTamselTimeoutError, "'AJob::CancelJob()' - unable to connect to server", 0,
                            nullptr);
-    ipp_t* request = ippNew();
-    ippSetOperation(request, static_cast<ipp_op_t>(operation));
-    ippSetRequestId(request, 1);
+    ipp_t* request = cups->ippNew();
+    cups->ippSetOperation(request, static_cast<ipp_op_t>(operation));
+    cups->ippSetRequestId(request, 1);
     std::string charset = environment.GetCharsetName().GetUTF8String();
     std::string language = IPPLanguage(environment.GetLanguage());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, charset.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr,
-                 language.c_str());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, charset.c_str());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr,
+                       language.c_str());
     char uri[1024];
     std::snprintf(uri, sizeof uri, "ipp://%s:%d/printers/%s", server.c_str(), port,
                   environment.GetQueueName().GetUTF8String());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(jobId_));
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, userName_.GetUTF8String());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups->ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(jobId_));
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                       userName_.GetUTF8String());
     if (requested != nullptr)
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, requested);
-    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
-    httpClose(http);
+        cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, requested);
+    ipp_t* response = cups->cupsDoRequest(http, request, "/jobs/");
+    cups->httpClose(http);
     return response;
 }
 
 void AJob::CancelJob() const
 {
     if (ipp_t* response = DoJobRequest(IPP_OP_CANCEL_JOB, nullptr, 30000))
-        ippDelete(response);
+        SchedulerLibcups()->ippDelete(response);
 }
 
 std::string AJob::GetCollectionAttribute(char const* name) const
@@ -157,22 +163,23 @@ std::string AJob::GetCollectionAttribute(char const* name) const
         ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, name, 2000);
         if (response == nullptr)
             return text;
-        ipp_attribute_t* found = ippFindAttribute(response, name, IPP_TAG_BEGIN_COLLECTION);
-        ipp_t* collection = found != nullptr ? ippGetCollection(found, 0) : nullptr;
+        LibcupsIPP const& cups = *SchedulerLibcups();
+        ipp_attribute_t* found = cups.ippFindAttribute(response, name, IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* collection = found != nullptr ? cups.ippGetCollection(found, 0) : nullptr;
         int members = 0;
-        for (ipp_attribute_t* member = collection != nullptr ? ippFirstAttribute(collection) : nullptr;
-             member != nullptr && members < kMostMembers; member = ippNextAttribute(collection), ++members) {
-            char const* memberName = ippGetName(member);
+        for (ipp_attribute_t* member = collection != nullptr ? cups.ippFirstAttribute(collection) : nullptr;
+             member != nullptr && members < kMostMembers; member = cups.ippNextAttribute(collection), ++members) {
+            char const* memberName = cups.ippGetName(member);
             std::string value;
-            switch (ippGetValueTag(member)) {
+            switch (cups.ippGetValueTag(member)) {
             case IPP_TAG_INTEGER:
             case IPP_TAG_ENUM:
-                value = std::to_string(ippGetInteger(member, 0));
+                value = std::to_string(cups.ippGetInteger(member, 0));
                 break;
             case IPP_TAG_KEYWORD:
             case IPP_TAG_NAME:
             case IPP_TAG_TEXT:
-                if (char const* word = ippGetString(member, 0, nullptr))
+                if (char const* word = cups.ippGetString(member, 0, nullptr))
                     value = word;
                 break;
             default:
@@ -186,7 +193,7 @@ std::string AJob::GetCollectionAttribute(char const* name) const
                 continue;
             text += (text.empty() ? "" : " ") + std::string(memberName) + "=" + value;
         }
-        ippDelete(response);
+        cups.ippDelete(response);
     } catch (AQVException const&) {
         return std::string();
     }
@@ -200,12 +207,13 @@ std::optional<std::string> AJob::GetPrinterStateMessage() const
     std::optional<std::string> message;
     try {
         if (ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-printer-state-message", 2000)) {
-            if (ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-                ipp_attribute_t* found = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
-                char const* text = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
+            LibcupsIPP const& cups = *SchedulerLibcups();
+            if (cups.ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+                ipp_attribute_t* found = cups.ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+                char const* text = found != nullptr ? cups.ippGetString(found, 0, nullptr) : nullptr;
                 message = text != nullptr ? text : "";
             }
-            ippDelete(response);
+            cups.ippDelete(response);
         }
     } catch (AQVException const&) {
     }
