@@ -11,7 +11,10 @@
 // job's options with its own readers (queueppd), which answer as libcups
 // does or refuse; the rasterizer's program, arguments, environment and PPD
 // copy are the ones the driver gives it, and the job compares them with its
-// model's.
+// model's. The job's one question to the scheduler (its ring, which the
+// scheduler hands filters only on request) is asked here too, through
+// libcups loaded for it: the job program's process then never maps libcups.
+#include <discring/DiscRingOption.h>
 #include <frontend/FilterVariables.h>
 #include <queueppd/JobOptionList.h>
 #include <queueppd/QueuePPD.h>
@@ -19,6 +22,8 @@
 #include <rasterjob/JobTempFile.h>
 #include <rasterjob/StartOptions.h>
 #include <rasterjob/StartedRasterizer.h>
+
+#include "JobRequest.h"
 
 #include <cerrno>
 #include <climits>
@@ -209,6 +214,9 @@ struct Launch {
     std::string jobPPDText;
     std::string masterPPDPath;  // the queue's PPD as read here, for the driver
     std::string masterPPDText;
+    // The job's options name no ring: the scheduler is asked for one.
+    bool askRing = false;
+    frontend::JobRequestTarget job;
 
     std::string Describe() const
     {
@@ -340,6 +348,7 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     if (!ppd)
         throw NoEarlyStart{"the queue's PPD is read by the driver alone: " + why};
     JobOptionList options(Text(argv[5]).c_str());
+    launch.askRing = options.Get(discring::kOptionName) == nullptr;
     std::optional<RasterizerInputs> const inputs = EarlyRasterizerInputs(*ppd, options, kSystemVersion);
     if (!inputs)
         throw NoEarlyStart();
@@ -353,7 +362,31 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     launch.argv = {Read("PRINTER"),        std::to_string(jobId),    user,    title,
                    std::to_string(copies), options.Representation(), dataFile};
     launch.envp = FilterEnvironment(launch.program, launch.jobPPDPath.empty() ? master : launch.jobPPDPath);
+    bool const apple = !Read("APPLE_LANGUAGE").empty();
+    launch.job = {Read("CUPS_SERVER"),
+                  static_cast<int>(IPPPort()),
+                  Read("PRINTER"),
+                  static_cast<int>(jobId),
+                  user,
+                  "utf-8",
+                  Read(apple ? "APPLE_LANGUAGE" : "LANG")};
     return launch;
+}
+
+// The job's ring as the scheduler holds it (as AJob::GetCollectionAttribute
+// answers it): empty when the job has none or the scheduler does not
+// answer.
+std::string RingAtScheduler(frontend::JobRequestTarget const& job)
+{
+    frontend::LibcupsIPP const* const cups = frontend::SchedulerLibcups();
+    ipp_t* response = nullptr;
+    if (cups == nullptr ||
+        !frontend::SendJobRequest(*cups, job, IPP_OP_GET_JOB_ATTRIBUTES, discring::kOptionName, 2000, response) ||
+        response == nullptr)
+        return {};
+    std::string const ring = frontend::CollectionOptionText(*cups, response, discring::kOptionName);
+    cups->ippDelete(response);
+    return ring;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts)
@@ -493,6 +526,9 @@ int main(int argc, char** argv)
     started.masterPPDPath = launch.masterPPDPath;
     started.masterPPDText = std::move(launch.masterPPDText);
     started.launch = launch.Describe();
+    // While the rasterizer renders.
+    if (launch.askRing)
+        started.ringAtScheduler = RingAtScheduler(launch.job);
     int const record = ::memfd_create("started-rasterizer", 0);
     if (record < 0 || !WriteAll(record, WriteStartedRasterizer(started))) {
         std::fprintf(stderr, "ERROR: The job's rasterizer cannot be handed to the driver: %s\n", std::strerror(errno));

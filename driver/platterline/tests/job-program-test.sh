@@ -36,6 +36,7 @@ text() { printf '%s %s\n%s\n' "$1" "${#2}" "$2"; }
   text ppd ""
   text ppdtext ""
   text launch pdftoraster
+  text ring ""
 } >"$work/record"
 refused "the rasterizer is no child of the driver" --started-rasterizer=9 1 user title 1 "" 9<"$work/record"
 [ "$failures" -eq 0 ] && echo "all passed"
