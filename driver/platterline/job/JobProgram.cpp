@@ -2,10 +2,11 @@
 // (the queue's filter) started, run in the start program's process with
 // exec once its rasterizer runs. It takes the rasterizer over as its child
 // (StartedRasterizer.h) and runs the job; it plays no other role of the
-// driver (the driver program does), and it reads the queue's PPD from the
-// start program's bytes, so it links no CUPS library: a job makes no
-// network connection. Its command line is the filter's, after the word
-// "--started-rasterizer=FD".
+// driver (the driver program does). It reads the queue's PPD from the
+// start program's bytes and takes the job's ring as the start program had
+// it from the scheduler, so it links no CUPS library and maps none on its
+// way: a job makes no network connection. Its command line is the
+// filter's, after the word "--started-rasterizer=FD".
 #include <platterline/CloseInheritedDescriptors.h>
 #include <platterline/RunFilterMode.h>
 #include <rasterjob/ARasterFilterMode.h>
