@@ -97,18 +97,10 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
     Paint(band, firstRow, 0, std::numeric_limits<std::uint64_t>::max());
 }
 
-void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t firstColumn,
-                      std::uint64_t endColumn) const
+template <class Run>
+void ADiscMask::ForEachRun(std::uint64_t row, std::uint64_t width, std::uint64_t xFirst, std::uint64_t xEnd,
+                           Run run) const
 {
-    const std::uint64_t bits = band.GetColorChannelBits();
-    if (bits == 0)
-        return;
-    const std::uint64_t components = band.GetComponents();
-    PendingWhiteChannel* const pending = bits == 8 && components == 3 ? band.GetPendingWhite() : nullptr;
-    const bool deferredWhite = band.IsWhiteChannelDeferred() && bits == 8 && components == 4;
-    const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
-    const std::uint64_t xEnd = std::min(width, endColumn);
-    const std::uint64_t xFirst = std::min(firstColumn, xEnd);
     // Of each ellipse on a row: pixels wholly inside lie within +-inner of
     // the centre, pixels wholly outside beyond +-outer; only the pixels
     // between need their covered share computed.
@@ -123,7 +115,6 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
         inner = half(farthest);
         outer = half(nearest);
     };
-    const std::uint64_t pixelBytes = components * (bits / 8);
     // Pixels left of the centre column(s), the centre column(s), pixels right
     // of them. On either side each ellipse's class of a pixel (outside,
     // edge, inside) changes at most twice and in one direction, so a run of
@@ -131,6 +122,53 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
     const std::uint64_t leftEnd = std::min(width, cx_ >= 1 ? static_cast<std::uint64_t>(std::ceil(cx_ - 1)) : 0);
     const std::uint64_t rightStart =
         std::max(leftEnd, std::min(width, cx_ >= 0 ? static_cast<std::uint64_t>(std::floor(cx_)) + 1 : 0));
+    const double yd = static_cast<double>(row);
+    double innerA, outerA, innerB, outerB;
+    halfWidths(a_, yd, innerA, outerA);
+    halfWidths(b_, yd, innerB, outerB);
+    // Whether the pixel is wholly in (1), wholly out of (0) or on the
+    // edge of (-1) each ellipse, as one code.
+    const auto classify = [&](std::uint64_t x) {
+        const double xd = static_cast<double>(x);
+        const double near = std::min(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
+        const double far = std::max(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
+        const bool centreColumn = xd <= cx_ && xd + 1 >= cx_;
+        const double nearX = centreColumn ? 0 : near;
+        const int inA = far <= innerA ? 1 : nearX >= outerA ? 0 : -1;
+        const int inB = far <= innerB ? 1 : nearX >= outerB ? 0 : -1;
+        return (inA + 1) * 3 + (inB + 1);
+    };
+    for (std::uint64_t x = xFirst; x < xEnd;) {
+        const int code = classify(x);
+        const std::uint64_t sideEnd = std::min(xEnd, x < leftEnd ? leftEnd : x < rightStart ? x + 1 : width);
+        std::uint64_t end = x + 1;  // the run is [x, end)
+        for (std::uint64_t low = end, high = sideEnd; low < high;) {
+            const std::uint64_t mid = low + (high - low) / 2;
+            if (classify(mid) == code) {
+                end = mid + 1;
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        run(x, end, code / 3 - 1, code % 3 - 1);
+        x = end;
+    }
+}
+
+void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t firstColumn,
+                      std::uint64_t endColumn) const
+{
+    const std::uint64_t bits = band.GetColorChannelBits();
+    if (bits == 0)
+        return;
+    const std::uint64_t components = band.GetComponents();
+    PendingWhiteChannel* const pending = bits == 8 && components == 3 ? band.GetPendingWhite() : nullptr;
+    const bool deferredWhite = band.IsWhiteChannelDeferred() && bits == 8 && components == 4;
+    const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
+    const std::uint64_t xEnd = std::min(width, endColumn);
+    const std::uint64_t xFirst = std::min(firstColumn, xEnd);
+    const std::uint64_t pixelBytes = components * (bits / 8);
     // A row the band marks white is white where the mask would paint.
     const std::uint8_t* const white = band.GetWhiteInfo();
     for (std::uint64_t r = 0; r < band.GetHeight(); ++r) {
@@ -138,36 +176,7 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
             continue;
         std::uint8_t* row = band.GetRow(r);
         const double yd = static_cast<double>(firstRow + r);
-        double innerA, outerA, innerB, outerB;
-        halfWidths(a_, yd, innerA, outerA);
-        halfWidths(b_, yd, innerB, outerB);
-        // Whether the pixel is wholly in (1), wholly out of (0) or on the
-        // edge of (-1) each ellipse, as one code.
-        const auto classify = [&](std::uint64_t x) {
-            const double xd = static_cast<double>(x);
-            const double near = std::min(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
-            const double far = std::max(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
-            const bool centreColumn = xd <= cx_ && xd + 1 >= cx_;
-            const double nearX = centreColumn ? 0 : near;
-            const int inA = far <= innerA ? 1 : nearX >= outerA ? 0 : -1;
-            const int inB = far <= innerB ? 1 : nearX >= outerB ? 0 : -1;
-            return (inA + 1) * 3 + (inB + 1);
-        };
-        for (std::uint64_t x = xFirst; x < xEnd;) {
-            const int code = classify(x);
-            const std::uint64_t sideEnd = std::min(xEnd, x < leftEnd ? leftEnd : x < rightStart ? x + 1 : width);
-            std::uint64_t end = x + 1;  // the run is [x, end)
-            for (std::uint64_t low = end, high = sideEnd; low < high;) {
-                const std::uint64_t mid = low + (high - low) / 2;
-                if (classify(mid) == code) {
-                    end = mid + 1;
-                    low = mid + 1;
-                } else {
-                    high = mid;
-                }
-            }
-            const int inA = code / 3 - 1;
-            const int inB = code % 3 - 1;
+        ForEachRun(firstRow + r, width, xFirst, xEnd, [&](std::uint64_t x, std::uint64_t end, int inA, int inB) {
             if (inA >= 0 && inB >= 0) {
                 // Wholly painted (every component at its maximum) or wholly kept.
                 if (inA == inB) {
@@ -175,14 +184,30 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
                     if (pending != nullptr)
                         pending->ForgetPixels(row + x * pixelBytes, (end - x) * pixelBytes);
                 }
-                x = end;
-                continue;
+                return;
             }
             for (; x < end; ++x)
                 PaintEdgePixel(row + x * pixelBytes, components, bits, deferredWhite, pending, static_cast<double>(x),
                                yd);
-        }
+        });
     }
+}
+
+void ADiscMask::PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64_t firstColumn,
+                             std::uint64_t endColumn, std::vector<std::array<std::uint64_t, 2>>& spans) const
+{
+    spans.clear();
+    width = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(width_));
+    const std::uint64_t xEnd = std::min(width, endColumn);
+    const std::uint64_t xFirst = std::min(firstColumn, xEnd);
+    ForEachRun(row, width, xFirst, xEnd, [&](std::uint64_t x, std::uint64_t end, int inA, int inB) {
+        if (inA < 0 || inA != inB)
+            return;
+        if (!spans.empty() && spans.back()[1] == x)
+            spans.back()[1] = end;
+        else
+            spans.push_back({x, end});
+    });
 }
 
 void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,

@@ -6,11 +6,13 @@
 #ifndef RENDER_ARASTERBANDDISKCLIPPER_H
 #define RENDER_ARASTERBANDDISKCLIPPER_H
 
+#include <raster/ADiscMask.h>
 #include <raster/ARasterBand.h>
 
 #include <trvutils/ABundle.h>
 
 #include <cstdint>
+#include <optional>
 
 class ACupsOptions;
 class ARasterPage;
@@ -66,6 +68,8 @@ public:
 
 private:
     bool TakePlugInDiameters(IPrinterStatus* status, const trvutils::ABundle& driverBundle);
+    // The mask of the current page: the ring held within the page's disc.
+    std::optional<ADiscMask> PageMask();
 
     ARasterPage& page_;
     bool clipEnabled_ = false;
