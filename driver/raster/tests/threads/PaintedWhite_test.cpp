@@ -3,23 +3,22 @@
 // converts every pixel, byte for byte, with the same white information, the
 // same W channel when it is left pending, and the same converted pixels on
 // the ring and at the sampled pixels, for pages, bands and rings of many
-// shapes.
+// shapes, on one thread and on several, with the next band read ahead or
+// not.
 #include <raster/ADiscMask.h>
 #include <raster/ARasterPage.h>
 #include <raster/PendingWhiteChannel.h>
 
 #include <testsupport/RasterStream.h>
 #include <testsupport/TempFolder.h>
-#include <testsupport/TreePaths.h>
 
-#include "support/Gamma18Profile.h"
+#include "../support/Gamma18Profile.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,14 +61,15 @@ void Fill(const cups_page_header2_t&, unsigned, unsigned y, std::span<unsigned c
     }
 }
 
-// A matrix-shaper profile whose full colours are darker than the white
-// point: the lightest colours all become white (0xFD ones too).
-bool WriteClippingProfile(const std::string& path)
+// A matrix-shaper profile whose curve is (scale * x)^2.2: below 1 its full
+// colours are darker than the white point and the lightest colours all
+// become white (0xFD ones too); above 1 white becomes a light grey.
+bool WriteScaledProfile(const std::string& path, double scale)
 {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
     const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    const cmsFloat64Number params[] = {2.2, 0.96, 0};
+    const cmsFloat64Number params[] = {2.2, scale, 0};
     cmsToneCurve* const curve = cmsBuildParametricToneCurve(nullptr, 2, params);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE const profile = cmsCreateRGBProfile(&white, &primaries, curves);
@@ -82,7 +82,7 @@ bool WriteClippingProfile(const std::string& path)
 struct Band {
     std::uint64_t firstRow = 0;
     std::vector<std::uint8_t> sampled;  // the sampled pixels before the mask
-    std::vector<std::uint8_t> kept;     // the pixels the mask does not paint wholly, before it
+    std::vector<std::uint8_t> kept;     // the pixels the mask does not paint wholly white, before it
     std::vector<std::uint8_t> white;    // the white information
     std::vector<std::uint8_t> rows;     // the rows once masked, widened when pending
 };
@@ -121,7 +121,6 @@ std::vector<Band> Bands(const Case& c, const std::string& profile, bool skips)
     const std::array<std::uint64_t, 2> columns = page.GetUsedColumns();
     std::vector<Band> bands;
     UninitializedBytes widened;
-    std::vector<std::array<std::uint64_t, 2>> spans;
     while (page.GetRemainingLines() != 0) {
         if (skips)
             page.SetPaintedWhite(&mask, kStep);
@@ -134,13 +133,9 @@ std::vector<Band> Bands(const Case& c, const std::string& profile, bool skips)
         for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
             const std::uint8_t* row = band.GetRow(y);
             b.white.push_back(band.GetWhiteInfo()[y]);
-            mask.PaintedSpans(b.firstRow + y, band.GetWidth(), columns[0], columns[1], spans);
-            std::uint64_t x = columns[0];
-            for (std::size_t i = 0; i <= spans.size(); ++i) {
-                const std::uint64_t to = i < spans.size() ? spans[i][0] : columns[1];
-                b.kept.insert(b.kept.end(), row + x * 3, row + to * 3);
-                x = i < spans.size() ? spans[i][1] : columns[1];
-            }
+            for (std::uint64_t x = columns[0]; x < columns[1]; ++x)
+                if (mask.PaintedShare(x, b.firstRow + y) < 1)
+                    b.kept.insert(b.kept.end(), row + x * 3, row + x * 3 + 3);
             if ((b.firstRow + y) % kStep == 0)
                 for (std::uint64_t sx = columns[0]; sx < columns[1]; sx += kStep)
                     b.sampled.insert(b.sampled.end(), row + sx * 3, row + sx * 3 + 3);
@@ -165,15 +160,12 @@ TEST(PaintedWhite, MaskedBandsAsWithEveryPixelConverted)
     const std::string gamma = folder / "gamma-1.8.icc";
     ASSERT_TRUE(raster_test::WriteGamma18Profile(gamma.c_str()));
     const std::string clipping = folder / "clipping.icc";
-    ASSERT_TRUE(WriteClippingProfile(clipping));
+    ASSERT_TRUE(WriteScaledProfile(clipping, 0.96));
+    const std::string grey = folder / "grey-white.icc";
+    ASSERT_TRUE(WriteScaledProfile(grey, 1.04));
     // Profiles that keep white, that make near-white white too, and that
-    // make white a level short of white.
-    std::vector<std::string> profiles{gamma, clipping};
-    for (const auto& entry : std::filesystem::directory_iterator(
-             testsupport::BuildPath("Platterline.bundle/Contents/Resources/ICCProfiles")))
-        profiles.push_back(entry.path().string());
-    ASSERT_GE(profiles.size(), 3u) << "the bundle's profiles";
-
+    // make white a light grey.
+    const std::string profiles[] = {gamma, clipping, grey};
     const Case cases[] = {
         // name, width, height, outer x y, inner x y, band rows, reads ahead, threads, clip columns, pending
         {"ring", 120, 120, 60, 60, 20, 20, 128, false, 1, false, false},
@@ -208,9 +200,11 @@ TEST(PaintedWhite, MaskedBandsAsWithEveryPixelConverted)
                 for (std::uint8_t w : want[i].white)
                     whiteRows += w == 0xFF ? 1 : 0;
             }
-            if (profile != clipping)
-                continue;
-            EXPECT_NE(whiteRows, 0u) << "the page has white rows";
+            // Rows white but for near-white in the corners are white rows.
+            if (profile == clipping)
+                EXPECT_NE(whiteRows, 0u);
+            if (profile == grey)
+                EXPECT_EQ(whiteRows, 0u);
         }
     }
 }
