@@ -645,15 +645,19 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
                 if (step == 0 || (pageRow + row) % step != 0)
                     continue;
                 // The sampled pixels, converted together.
-                samples.clear();
+                samples.resize((used / step + 1) * 3);
+                std::uint8_t* sample = samples.data();
                 for (const std::array<std::uint64_t, 2>& span : spans)
-                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step)
-                        samples.insert(samples.end(), pixels + x * 3, pixels + x * 3 + 3);
-                profile_->Apply(samples.data(), samples.size() / 3, 1, samples.size());
-                std::uint64_t taken = 0;
+                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
+                        std::memcpy(sample, pixels + x * 3, 3);
+                const std::uint64_t count = static_cast<std::uint64_t>(sample - samples.data()) / 3;
+                if (count == 0)
+                    continue;
+                profile_->Apply(samples.data(), count, 1, count * 3);
+                sample = samples.data();
                 for (const std::array<std::uint64_t, 2>& span : spans)
-                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, taken += 3)
-                        std::memcpy(pixels + x * 3, samples.data() + taken, 3);
+                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
+                        std::memcpy(pixels + x * 3, sample, 3);
             }
             if (!marksWhite)
                 return;
