@@ -86,12 +86,13 @@ void Say(int kind, const std::vector<std::string>& corrections)
     log.flush();
 }
 
+// The pixels sampled for ink: every kInkStep-th of every kInkStep-th row.
+constexpr std::uint64_t kInkStep = 4;
+
 // Inked pixels of an 8-bit RGB band among every fourth pixel of the used
 // columns of every fourth row of the page (a component below 245: white
 // comes a level or two short of 255 from the colour conversion); rows the
 // band marks white hold none. 0 for other layouts.
-constexpr std::uint64_t kInkStep = 4;
-
 std::uint64_t SampledInk(const ARasterBand& band, std::uint64_t firstRow, std::uint64_t first, std::uint64_t end)
 {
     constexpr std::uint64_t kStep = kInkStep;
@@ -195,7 +196,7 @@ std::uint64_t ARasterBandDiskClipper::SkipRows(std::uint64_t rows)
     return page_.SkipBands(rows, kBandRows);
 }
 
-std::optional<ADiscMask> ARasterBandDiskClipper::PageMask()
+ADiscMask ARasterBandDiskClipper::PageMask()
 {
     const std::uint64_t height = page_.GetHeight();
     // Pixels per millimetre across and down: with unequal resolutions the
@@ -235,8 +236,8 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     const std::uint64_t height = page_.GetHeight();
     // What the mask paints white needs no colours matched, but for the
     // pixels sampled for ink before it paints.
-    const std::optional<ADiscMask> mask = PageMask();
-    page_.SetPaintedWhite(&*mask, kInkStep);
+    const ADiscMask mask = PageMask();
+    page_.SetPaintedWhite(&mask, kInkStep);
     page_.GetBand(band, kBandRows);
     if (band.IsEmpty())
         return;
@@ -245,7 +246,7 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     // Only the columns the page's window uses.
     const std::array<std::uint64_t, 2> columns = page_.GetUsedColumns();
     ink_.beforeMask += SampledInk(band, firstRow, columns[0], columns[1]);
-    mask->Paint(band, firstRow, columns[0], columns[1]);
+    mask.Paint(band, firstRow, columns[0], columns[1]);
     ink_.onRing += SampledInk(band, firstRow, columns[0], columns[1]);
 }
 

@@ -199,14 +199,15 @@ public:
 
 private:
     void ComputeGeometry();
-    // Reads `rows` rows of `stride` bytes into `read`, converts their
-    // colours and marks the white ones in `whiteRows` (marksWhite) on the
-    // row workers; answers the bytes read, as ReadRows.
-    // The rows' first page row is `pageRow`.
+    // What SetPaintedWhite was told.
     struct PaintedWhite {
         ADiscMask mask;
         std::uint64_t sampleStep;
     };
+    // Reads `rows` rows of `stride` bytes into `read`, converts their
+    // colours (but for what `painted` paints white of them, page row
+    // `pageRow` the first) and marks the white ones in `whiteRows`
+    // (marksWhite) on the row workers; answers the bytes read, as ReadRows.
     std::uint64_t ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows, std::uint64_t stride,
                            bool marksWhite, std::uint64_t pageRow, const std::optional<PaintedWhite>& painted,
                            std::uint64_t* decoded = nullptr);

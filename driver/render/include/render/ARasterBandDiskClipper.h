@@ -12,7 +12,6 @@
 #include <trvutils/ABundle.h>
 
 #include <cstdint>
-#include <optional>
 
 class ACupsOptions;
 class ARasterPage;
@@ -39,7 +38,8 @@ public:
                            const trvutils::ABundle& driverBundle = trvutils::ABundle::MainBundle());
 
     // The page's next rows (at most 128 of them, whatever maxRows asks),
-    // masked to the ring.
+    // masked to the ring. The page is told what the mask paints wholly
+    // white, whose colours it then need not convert.
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override;
     // Drops whole bands of the page's next rows, unread and unmasked.
     std::uint64_t SkipRows(std::uint64_t rows) override;
@@ -69,7 +69,7 @@ public:
 private:
     bool TakePlugInDiameters(IPrinterStatus* status, const trvutils::ABundle& driverBundle);
     // The mask of the current page: the ring held within the page's disc.
-    std::optional<ADiscMask> PageMask();
+    ADiscMask PageMask();
 
     ARasterPage& page_;
     bool clipEnabled_ = false;
