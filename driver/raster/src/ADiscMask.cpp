@@ -187,8 +187,8 @@ void ADiscMask::HalfWidths(const Ellipse& e, double y, double& inner, double& ou
     outer = half(nearest);
 }
 
-void ADiscMask::PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64_t firstColumn,
-                             std::uint64_t endColumn, std::vector<std::array<std::uint64_t, 2>>& spans) const
+void ADiscMask::PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64_t firstColumn, std::uint64_t endColumn,
+                             std::vector<std::array<std::uint64_t, 2>>& spans) const
 {
     spans.clear();
     const std::uint64_t xEnd = std::min({width, static_cast<std::uint64_t>(width_), endColumn});
@@ -196,11 +196,11 @@ void ADiscMask::PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64
     const auto add = [&](double from, double to) {
         // Whole columns within [from, to), from left to right.
         const std::uint64_t first = from <= static_cast<double>(xFirst) ? xFirst
-            : from >= static_cast<double>(xEnd)                          ? xEnd
-                                                                         : static_cast<std::uint64_t>(std::ceil(from));
+            : from >= static_cast<double>(xEnd)                         ? xEnd
+                                                                        : static_cast<std::uint64_t>(std::ceil(from));
         const std::uint64_t end = to >= static_cast<double>(xEnd) ? xEnd
-            : to <= static_cast<double>(first)                     ? first
-                                                                   : static_cast<std::uint64_t>(std::floor(to));
+            : to <= static_cast<double>(first)                    ? first
+                                                                  : static_cast<std::uint64_t>(std::floor(to));
         if (first >= end)
             return;
         if (!spans.empty() && spans.back()[1] >= first)
@@ -225,7 +225,7 @@ void ADiscMask::PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64
     add(0, cx_ - outside - 1);  // x + 1 <= cx - outside
     const double inside = std::min(innerA, innerB);
     if (inside > 0)
-        add(cx_ - inside + 1, cx_ + inside - 1);  // x >= cx - inside, x + 1 <= cx + inside
+        add(cx_ - inside + 1, cx_ + inside - 1);                      // x >= cx - inside, x + 1 <= cx + inside
     add(cx_ + outside + 1, std::numeric_limits<double>::infinity());  // x >= cx + outside
 }
 

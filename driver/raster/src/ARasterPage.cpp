@@ -503,8 +503,8 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
                 whiteRows_.resize(rows + 1);
             const std::uint64_t rest = rows - heldRows_;
             if (ReadBand(buffer_.data() + heldRows_ * rowBytes, whiteRows_.data() + heldRows_, rest, rowBytes,
-                         marksWhite, header_.cupsHeight - remainingLines_ + heldRows_, paintedWhite_) ==
-                rest * rowBytes)
+                         marksWhite, header_.cupsHeight - remainingLines_ + heldRows_,
+                         paintedWhite_) == rest * rowBytes)
                 got = rows * rowBytes;
             heldRows_ = 0;
         }
@@ -616,8 +616,9 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
                     for (std::array<std::uint64_t, 2>& span : spans)
                         span = {span[0] - columns[0], span[1] - columns[0]};
                 }
-                profile_->Apply(rgb + columns[0] * 3, used, end - first, stride,
-                                [&left](std::uint64_t row) -> ColorProfileTransform::Spans const& { return left[row]; });
+                profile_->Apply(
+                    rgb + columns[0] * 3, used, end - first, stride,
+                    [&left](std::uint64_t row) -> ColorProfileTransform::Spans const& { return left[row]; });
             } else if (convertsColors_) {
                 profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
             }

@@ -159,9 +159,12 @@ TEST(DiscMask, PaintedSpansArePaintedWhite)
         std::uint64_t width, height;
         double outerX, outerY, innerX, innerY;
     } const cases[] = {
-        {"ring", 300, 300, 150, 150, 40, 40},         {"ring off centre", 301, 300, 150.3, 150.3, 40.7, 40.7},
-        {"no hole", 200, 200, 100, 100, 0, 0},        {"swapped", 200, 200, 30, 30, 100, 100},
-        {"ellipses", 400, 180, 200, 90, 60, 27},      {"past the page", 100, 100, 90, 90, 10, 10},
+        {"ring", 300, 300, 150, 150, 40, 40},
+        {"ring off centre", 301, 300, 150.3, 150.3, 40.7, 40.7},
+        {"no hole", 200, 200, 100, 100, 0, 0},
+        {"swapped", 200, 200, 30, 30, 100, 100},
+        {"ellipses", 400, 180, 200, 90, 60, 27},
+        {"past the page", 100, 100, 90, 90, 10, 10},
         {"smaller than a pixel", 50, 50, 0.4, 0.4, 0.2, 0.2},
     };
     for (const Case& c : cases) {
@@ -170,8 +173,8 @@ TEST(DiscMask, PaintedSpansArePaintedWhite)
         ARasterBand band;
         band.Setup(c.width, c.height, 3, 8, 0);
         band.AttachStorage(page.data(), 0xFF);
-        const ADiscMask mask(static_cast<double>(c.width), static_cast<double>(c.height), c.outerX, c.outerY,
-                             c.innerX, c.innerY);
+        const ADiscMask mask(static_cast<double>(c.width), static_cast<double>(c.height), c.outerX, c.outerY, c.innerX,
+                             c.innerY);
         mask.Paint(band, 0);
         std::uint64_t inSpans = 0, wholly = 0;
         std::vector<std::array<std::uint64_t, 2>> spans;
