@@ -213,14 +213,18 @@ TEST(LaunchOptionsTest, WebLinks)
     setenv("TRV_URL_OPENER", opener.toLocal8Bit().constData(), 1);
     EXPECT_FALSE(KLDOpenWebPage("/x.html", "ews://127.0.0.1"));
     EXPECT_TRUE(KLDOpenWebPage("/status.html", base));
+    // The shell makes the record before it writes the line: wait for the
+    // whole line, not for the file.
+    const auto recorded = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     QElapsedTimer waited;
     waited.start();
-    QFile opened(record);
-    while (!opened.exists() && waited.elapsed() < 5000)
+    while (!recorded().endsWith('\n') && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     unsetenv("TRV_URL_OPENER");
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    EXPECT_EQ(opened.readAll(), "http://127.0.0.1:8080/status.html\n");
+    EXPECT_EQ(recorded(), "http://127.0.0.1:8080/status.html\n");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // sizes come through: the page refuses them before anything is sized from them.
 // Each input is read twice, the W channel made by the page and left
 // pending to be widened after the mask, the second time with each next band
-// read ahead on a thread of its own: the rows must be the same.
+// read ahead on a thread of its own and the colours of what the mask paints
+// white left unconverted: the rows must be the same.
 #include <raster/ARasterPage.h>
 
 #include <raster/ADiscMask.h>
@@ -107,6 +108,8 @@ std::vector<std::uint8_t> Pass(const std::uint8_t* data, std::size_t size, bool 
                     // Bands no larger than the budget: the page sizes its
                     // buffer by the rows asked for.
                     const std::uint64_t rowBytes = std::max<std::uint64_t>(1, page.GetBytesPerLine());
+                    if (pending)
+                        page.SetPaintedWhite(&mask, 4);
                     page.GetBand(band, std::clamp<std::uint64_t>(budget / rowBytes, 1, 128));
                     // As widened: the same in either pass.
                     const std::uint64_t bytes = band.GetHeight() *

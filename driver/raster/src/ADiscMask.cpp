@@ -109,20 +109,6 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
     const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
     const std::uint64_t xEnd = std::min(width, endColumn);
     const std::uint64_t xFirst = std::min(firstColumn, xEnd);
-    // Of each ellipse on a row: pixels wholly inside lie within +-inner of
-    // the centre, pixels wholly outside beyond +-outer; only the pixels
-    // between need their covered share computed.
-    const auto halfWidths = [&](const Ellipse& e, double y, double& inner, double& outer) {
-        inner = outer = -1;
-        if (e.rx <= 0 || e.ry <= 0)
-            return;
-        const double d0 = y - cy_, d1 = y + 1 - cy_;
-        const double nearest = d0 <= 0 && d1 >= 0 ? 0 : std::min(std::fabs(d0), std::fabs(d1));
-        const double farthest = std::max(std::fabs(d0), std::fabs(d1));
-        const auto half = [&](double d) { return d >= e.ry ? -1.0 : e.rx * std::sqrt(1 - (d / e.ry) * (d / e.ry)); };
-        inner = half(farthest);
-        outer = half(nearest);
-    };
     const std::uint64_t pixelBytes = components * (bits / 8);
     // Pixels left of the centre column(s), the centre column(s), pixels right
     // of them. On either side each ellipse's class of a pixel (outside,
@@ -139,8 +125,8 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
         std::uint8_t* row = band.GetRow(r);
         const double yd = static_cast<double>(firstRow + r);
         double innerA, outerA, innerB, outerB;
-        halfWidths(a_, yd, innerA, outerA);
-        halfWidths(b_, yd, innerB, outerB);
+        HalfWidths(a_, yd, innerA, outerA);
+        HalfWidths(b_, yd, innerB, outerB);
         // Whether the pixel is wholly in (1), wholly out of (0) or on the
         // edge of (-1) each ellipse, as one code.
         const auto classify = [&](std::uint64_t x) {
@@ -183,6 +169,64 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
                                yd);
         }
     }
+}
+
+void ADiscMask::HalfWidths(const Ellipse& e, double y, double& inner, double& outer) const
+{
+    // Of each ellipse on a row: pixels wholly inside lie within +-inner of
+    // the centre, pixels wholly outside beyond +-outer; only the pixels
+    // between need their covered share computed.
+    inner = outer = -1;
+    if (e.rx <= 0 || e.ry <= 0)
+        return;
+    const double d0 = y - cy_, d1 = y + 1 - cy_;
+    const double nearest = d0 <= 0 && d1 >= 0 ? 0 : std::min(std::fabs(d0), std::fabs(d1));
+    const double farthest = std::max(std::fabs(d0), std::fabs(d1));
+    const auto half = [&](double d) { return d >= e.ry ? -1.0 : e.rx * std::sqrt(1 - (d / e.ry) * (d / e.ry)); };
+    inner = half(farthest);
+    outer = half(nearest);
+}
+
+void ADiscMask::PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64_t firstColumn, std::uint64_t endColumn,
+                             std::vector<std::array<std::uint64_t, 2>>& spans) const
+{
+    spans.clear();
+    const std::uint64_t xEnd = std::min({width, static_cast<std::uint64_t>(width_), endColumn});
+    const std::uint64_t xFirst = std::min(firstColumn, xEnd);
+    const auto add = [&](double from, double to) {
+        // Whole columns within [from, to), from left to right.
+        const std::uint64_t first = from <= static_cast<double>(xFirst) ? xFirst
+            : from >= static_cast<double>(xEnd)                         ? xEnd
+                                                                        : static_cast<std::uint64_t>(std::ceil(from));
+        const std::uint64_t end = to >= static_cast<double>(xEnd) ? xEnd
+            : to <= static_cast<double>(first)                    ? first
+                                                                  : static_cast<std::uint64_t>(std::floor(to));
+        if (first >= end)
+            return;
+        if (!spans.empty() && spans.back()[1] >= first)
+            spans.back()[1] = std::max(spans.back()[1], end);
+        else
+            spans.push_back({first, end});
+    };
+    const double yd = static_cast<double>(row);
+    double innerA, outerA, innerB, outerB;
+    HalfWidths(a_, yd, innerA, outerA);
+    HalfWidths(b_, yd, innerB, outerB);
+    // Paint's classes, solved for the column: pixel x (covering [x, x + 1))
+    // lies wholly outside an ellipse when its nearer side is at least
+    // `outer` from the centre, wholly inside when its farther side is at
+    // most `inner`. Each bound gives up one column more than it must, so
+    // that rounding never claims a pixel Paint does not paint wholly.
+    const double outside = std::max(outerA, outerB);
+    if (outside < 0) {
+        add(0, static_cast<double>(xEnd));  // the row misses both ellipses
+        return;
+    }
+    add(0, cx_ - outside - 1);  // x + 1 <= cx - outside
+    const double inside = std::min(innerA, innerB);
+    if (inside > 0)
+        add(cx_ - inside + 1, cx_ + inside - 1);                      // x >= cx - inside, x + 1 <= cx + inside
+    add(cx_ + outside + 1, std::numeric_limits<double>::infinity());  // x >= cx + outside
 }
 
 void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,

@@ -179,6 +179,7 @@ bool ARasterPage::ReadNextPage()
     ++pageNumber_;
     layoutCode_ = LayoutCode(header_);
     convertsColors_ = profile_ != nullptr && layoutCode_ == kDataFormatRGB24;
+    paintedWhite_.reset();
     addsWhite_ = setup_.addsWhiteChannel && layoutCode_ == kDataFormatRGB24;
     if (addsWhite_)
         layoutCode_ = kDataFormatRGBW32;
@@ -502,7 +503,8 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
                 whiteRows_.resize(rows + 1);
             const std::uint64_t rest = rows - heldRows_;
             if (ReadBand(buffer_.data() + heldRows_ * rowBytes, whiteRows_.data() + heldRows_, rest, rowBytes,
-                         marksWhite) == rest * rowBytes)
+                         marksWhite, header_.cupsHeight - remainingLines_ + heldRows_,
+                         paintedWhite_) == rest * rowBytes)
                 got = rows * rowBytes;
             heldRows_ = 0;
         }
@@ -524,7 +526,8 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         }
         if (marksWhite && whiteRows_.size() < rows + 1)
             whiteRows_.resize(rows + 1);
-        got = ReadBand(read, whiteRows_.data(), rows, stride, marksWhite);
+        got = ReadBand(read, whiteRows_.data(), rows, stride, marksWhite, header_.cupsHeight - remainingLines_,
+                       paintedWhite_);
     }
     const std::uint64_t rowsRead = got / rowBytes;
     remainingLines_ -= rowsRead;
@@ -563,9 +566,10 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         aheadRows_ = next;
         aheadBytes_ = 0;
         aheadDecoded_ = 0;
-        reader_.Post([this, next, rowBytes, marksWhite] {
-            aheadBytes_ =
-                ReadBand(aheadBuffer_.data(), aheadWhiteRows_.data(), next, rowBytes, marksWhite, &aheadDecoded_);
+        reader_.Post([this, next, rowBytes, marksWhite, pageRow = header_.cupsHeight - remainingLines_,
+                      painted = paintedWhite_] {
+            aheadBytes_ = ReadBand(aheadBuffer_.data(), aheadWhiteRows_.data(), next, rowBytes, marksWhite, pageRow,
+                                   painted, &aheadDecoded_);
         });
     }
     if (before == header_.cupsHeight)
@@ -577,7 +581,8 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
 }
 
 std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows,
-                                    std::uint64_t stride, bool marksWhite, std::uint64_t* decoded)
+                                    std::uint64_t stride, bool marksWhite, std::uint64_t pageRow,
+                                    const std::optional<PaintedWhite>& painted, std::uint64_t* decoded)
 {
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
     const std::uint64_t width = header_.cupsWidth;
@@ -601,8 +606,60 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
     if (convertsColors_ || marksWhite)
         workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
             std::uint8_t* const rgb = read + first * stride;
-            if (convertsColors_)
+            // The runs of each row left unconverted, from the used columns.
+            std::vector<ColorProfileTransform::Spans> left;
+            if (convertsColors_ && painted) {
+                left.resize(end - first);
+                for (std::uint64_t row = first; row < end; ++row) {
+                    ColorProfileTransform::Spans& spans = left[row - first];
+                    painted->mask.PaintedSpans(pageRow + row, width, columns[0], columns[1], spans);
+                    for (std::array<std::uint64_t, 2>& span : spans)
+                        span = {span[0] - columns[0], span[1] - columns[0]};
+                }
+                profile_->Apply(
+                    rgb + columns[0] * 3, used, end - first, stride,
+                    [&left](std::uint64_t row) -> ColorProfileTransform::Spans const& { return left[row]; });
+            } else if (convertsColors_) {
                 profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
+            }
+            std::vector<std::uint8_t> samples;
+            for (std::uint64_t row = first; row < end && !left.empty(); ++row) {
+                ColorProfileTransform::Spans const& spans = left[row - first];
+                std::uint8_t* const pixels = read + row * stride + columns[0] * 3;
+                if (spans.empty())
+                    continue;
+                // A row white but for its spans is white when they are, once
+                // converted: they are converted to tell.
+                bool keptWhite = marksWhite;
+                std::uint64_t at = 0;
+                for (std::uint64_t s = 0; s <= spans.size() && keptWhite; ++s) {
+                    const std::uint64_t to = s < spans.size() ? spans[s][0] : used;
+                    keptWhite = !find_if_not_uint8(pixels + at * 3, 0xFF, (to - at) * 3);
+                    at = s < spans.size() ? spans[s][1] : used;
+                }
+                if (keptWhite) {
+                    for (const std::array<std::uint64_t, 2>& span : spans)
+                        profile_->Apply(pixels + span[0] * 3, span[1] - span[0], 1, stride);
+                    continue;
+                }
+                const std::uint64_t step = painted->sampleStep;
+                if (step == 0 || (pageRow + row) % step != 0)
+                    continue;
+                // The sampled pixels, converted together.
+                samples.resize((used / step + 1) * 3);
+                std::uint8_t* sample = samples.data();
+                for (const std::array<std::uint64_t, 2>& span : spans)
+                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
+                        std::memcpy(sample, pixels + x * 3, 3);
+                const std::uint64_t count = static_cast<std::uint64_t>(sample - samples.data()) / 3;
+                if (count == 0)
+                    continue;
+                profile_->Apply(samples.data(), count, 1, count * 3);
+                sample = samples.data();
+                for (const std::array<std::uint64_t, 2>& span : spans)
+                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
+                        std::memcpy(pixels + x * 3, sample, 3);
+            }
             if (!marksWhite)
                 return;
             for (std::uint64_t row = first; row < end; ++row) {
@@ -622,6 +679,14 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
             }
         });
     return got;
+}
+
+void ARasterPage::SetPaintedWhite(const ADiscMask* mask, std::uint64_t sampleStep)
+{
+    if (mask == nullptr)
+        paintedWhite_.reset();
+    else
+        paintedWhite_ = PaintedWhite{*mask, sampleStep};
 }
 
 bool ARasterPage::TakeReadAhead()

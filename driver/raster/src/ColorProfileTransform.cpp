@@ -175,6 +175,13 @@ bool ColorProfileTransform::UsesOwnTables() const
 void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows,
                                   std::uint64_t stride) const
 {
+    static Spans const none;
+    Apply(first, pixels, rows, stride, [](std::uint64_t) -> Spans const& { return none; });
+}
+
+void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows, std::uint64_t stride,
+                                  std::function<Spans const&(std::uint64_t row)> const& left) const
+{
     // A label is mostly long runs of one colour (white above all) and rows
     // like the one above: such a row takes the row above's converted
     // pixels, and in other rows a run is converted once and copied; the
@@ -199,32 +206,21 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
             count -= n;
         }
     };
-    std::uint64_t const bytes = pixels * 3;
-    // Whether this row, before it is converted, is the row above as that
-    // was: asked of each row before the row above is converted, so that
-    // nothing is kept of it. The first row is not.
-    bool likeAbove = false;
-    for (std::uint64_t row = 0; row < rows; ++row) {
-        std::uint8_t* const line = first + row * stride;
-        bool const like = likeAbove;
-        likeAbove = row + 1 < rows && std::memcmp(line + stride, line, bytes) == 0;
-        if (like) {
-            std::memcpy(line, line - stride, bytes);
-            continue;
-        }
+    // Pixels [from, to) of a row, its runs found.
+    auto const convertRuns = [&convert](std::uint8_t* line, std::uint64_t from, std::uint64_t to) {
         auto const same = [line](std::uint64_t a, std::uint64_t b) {
             return line[a * 3] == line[b * 3] && line[a * 3 + 1] == line[b * 3 + 1] &&
                 line[a * 3 + 2] == line[b * 3 + 2];
         };
-        std::uint64_t mixed = 0;  // first pixel not yet converted
-        for (std::uint64_t x = 0; x + kRun <= pixels; x += kRun) {
+        std::uint64_t mixed = from;  // first pixel not yet converted
+        for (std::uint64_t x = from; x + kRun <= to; x += kRun) {
             if (x < mixed || !same(x, x + kRun - 1))
                 continue;
             std::uint64_t start = x;
             while (start > mixed && same(start - 1, x))
                 --start;
             std::uint64_t end = x + 1;
-            while (end < pixels && same(end, x))
+            while (end < to && same(end, x))
                 ++end;
             if (end - start < kRun)
                 continue;
@@ -238,6 +234,53 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
             }
             mixed = end;
         }
-        convert(line + mixed * 3, pixels - mixed);
+        convert(line + mixed * 3, to - mixed);
+    };
+    // Calls kept(from, to) for each run of [0, pixels) between the spans.
+    auto const forKept = [pixels](Spans const& spans, auto kept) {
+        std::uint64_t at = 0;
+        for (std::array<std::uint64_t, 2> const& span : spans) {
+            if (span[0] > at)
+                kept(at, std::min(span[0], pixels));
+            at = std::max(at, span[1]);
+        }
+        if (at < pixels)
+            kept(at, pixels);
+    };
+    std::uint64_t const bytes = pixels * 3;
+    // Whether this row, before it is converted, is the row above as that
+    // was: asked of each row before the row above is converted, so that
+    // nothing is kept of it. The first row is not.
+    bool likeAbove = false;
+    Spans const* above = nullptr;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        std::uint8_t* const line = first + row * stride;
+        Spans const& spans = left(row);
+        bool const like = likeAbove;
+        likeAbove = row + 1 < rows && std::memcmp(line + stride, line, bytes) == 0;
+        if (!like) {
+            forKept(spans, [&](std::uint64_t from, std::uint64_t to) { convertRuns(line, from, to); });
+        } else {
+            // The pixels the row above converted are copied, those it left
+            // are converted.
+            std::uint8_t const* const lineAbove = line - stride;
+            forKept(spans, [&](std::uint64_t from, std::uint64_t to) {
+                std::uint64_t at = from;
+                for (std::array<std::uint64_t, 2> const& span : *above) {
+                    if (span[1] <= at)
+                        continue;
+                    if (span[0] >= to)
+                        break;
+                    if (span[0] > at)
+                        std::memcpy(line + at * 3, lineAbove + at * 3, (span[0] - at) * 3);
+                    std::uint64_t const end = std::min(to, span[1]);
+                    convertRuns(line, std::max(at, span[0]), end);
+                    at = end;
+                }
+                if (at < to)
+                    std::memcpy(line + at * 3, lineAbove + at * 3, (to - at) * 3);
+            });
+        }
+        above = &spans;
     }
 }

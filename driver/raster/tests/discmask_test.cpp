@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -145,6 +146,60 @@ TEST(DiscMask, RowsMarkedWhiteAreLeft)
         const std::uint8_t* row = &page[y * 64 * 3];
         const bool painted = std::any_of(row, row + 64 * 3, [](std::uint8_t b) { return b != 10; });
         EXPECT_EQ(painted, y % 3 != 0) << "row " << y;
+    }
+}
+
+// The runs a page need not convert: Paint paints each of their pixels
+// wholly white, and they hold nearly every pixel it paints so but for the
+// edges, for rings, holes, ellipses and rows past them.
+TEST(DiscMask, PaintedSpansArePaintedWhite)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t width, height;
+        double outerX, outerY, innerX, innerY;
+    } const cases[] = {
+        {"ring", 300, 300, 150, 150, 40, 40},
+        {"ring off centre", 301, 300, 150.3, 150.3, 40.7, 40.7},
+        {"no hole", 200, 200, 100, 100, 0, 0},
+        {"swapped", 200, 200, 30, 30, 100, 100},
+        {"ellipses", 400, 180, 200, 90, 60, 27},
+        {"past the page", 100, 100, 90, 90, 10, 10},
+        {"smaller than a pixel", 50, 50, 0.4, 0.4, 0.2, 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> page((c.height + 1) * c.width * 3, 10);
+        ARasterBand band;
+        band.Setup(c.width, c.height, 3, 8, 0);
+        band.AttachStorage(page.data(), 0xFF);
+        const ADiscMask mask(static_cast<double>(c.width), static_cast<double>(c.height), c.outerX, c.outerY, c.innerX,
+                             c.innerY);
+        mask.Paint(band, 0);
+        std::uint64_t inSpans = 0, wholly = 0;
+        std::vector<std::array<std::uint64_t, 2>> spans;
+        for (std::uint64_t y = 0; y < c.height; ++y) {
+            const std::uint8_t* row = &page[y * c.width * 3];
+            for (std::uint64_t x = 0; x < c.width; ++x)
+                wholly += mask.PaintedShare(x, y) >= 1 ? 1 : 0;
+            // Columns 2 to width - 1 asked: the others never named.
+            mask.PaintedSpans(y, c.width, 2, c.width - 1, spans);
+            std::uint64_t at = 2;
+            for (const std::array<std::uint64_t, 2>& span : spans) {
+                ASSERT_GE(span[0], at) << "row " << y << ": in order, none touching";
+                ASSERT_LT(span[0], span[1]) << "row " << y;
+                ASSERT_LE(span[1], c.width - 1) << "row " << y;
+                for (std::uint64_t x = span[0]; x < span[1]; ++x) {
+                    ASSERT_EQ(row[x * 3], 0xFF) << "pixel " << x << "," << y;
+                    ASSERT_EQ(row[x * 3 + 2], 0xFF) << "pixel " << x << "," << y;
+                    ASSERT_EQ(mask.PaintedShare(x, y), 1) << "pixel " << x << "," << y;
+                }
+                inSpans += span[1] - span[0];
+                at = span[1] + 1;
+            }
+        }
+        // Two columns of the page, one at each bound and the edges left out.
+        EXPECT_GE(static_cast<double>(inSpans), static_cast<double>(wholly) * 0.9 - 3.0 * c.height);
     }
 }
 

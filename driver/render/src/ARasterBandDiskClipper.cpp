@@ -86,13 +86,16 @@ void Say(int kind, const std::vector<std::string>& corrections)
     log.flush();
 }
 
+// The pixels sampled for ink: every kInkStep-th of every kInkStep-th row.
+constexpr std::uint64_t kInkStep = 4;
+
 // Inked pixels of an 8-bit RGB band among every fourth pixel of the used
 // columns of every fourth row of the page (a component below 245: white
 // comes a level or two short of 255 from the colour conversion); rows the
 // band marks white hold none. 0 for other layouts.
 std::uint64_t SampledInk(const ARasterBand& band, std::uint64_t firstRow, std::uint64_t first, std::uint64_t end)
 {
-    constexpr std::uint64_t kStep = 4;
+    constexpr std::uint64_t kStep = kInkStep;
     if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
         return 0;
     end = std::min<std::uint64_t>(end, band.GetWidth());
@@ -193,14 +196,9 @@ std::uint64_t ARasterBandDiskClipper::SkipRows(std::uint64_t rows)
     return page_.SkipBands(rows, kBandRows);
 }
 
-void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows*/)
+ADiscMask ARasterBandDiskClipper::PageMask()
 {
-    page_.GetBand(band, kBandRows);
-    if (!clipEnabled_ || band.IsEmpty())
-        return;
     const std::uint64_t height = page_.GetHeight();
-    const std::uint64_t after = page_.GetRemainingLines();
-    const std::uint64_t firstRow = height - after - band.GetHeight();
     // Pixels per millimetre across and down: with unequal resolutions the
     // ring is an ellipse in pixels.
     const std::array<double, 2> dpi = page_.ScaleByResolution({1.0, 1.0});
@@ -220,13 +218,31 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
         disc = printed;
     if (std::isfinite(disc))
         ring = WithinDisc(ring, disc * 10, rim_);
-    if (firstRow == 0 && !ring.corrections.empty() && !toldDisc_) {
+    if (height == page_.GetRemainingLines() && !ring.corrections.empty() && !toldDisc_) {
         Say(lkInfo, ring.corrections);
         toldDisc_ = true;
     }
     const double outer = ring.outer / 20, inner = ring.inner / 20;
-    const ADiscMask mask(page_.GetWidth(), static_cast<double>(height), outer * xPerMm, outer * yPerMm, inner * xPerMm,
-                         inner * yPerMm);
+    return ADiscMask(page_.GetWidth(), static_cast<double>(height), outer * xPerMm, outer * yPerMm, inner * xPerMm,
+                     inner * yPerMm);
+}
+
+void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows*/)
+{
+    if (!clipEnabled_ || page_.GetRemainingLines() == 0) {
+        page_.GetBand(band, kBandRows);
+        return;
+    }
+    const std::uint64_t height = page_.GetHeight();
+    // What the mask paints white needs no colours matched, but for the
+    // pixels sampled for ink before it paints.
+    const ADiscMask mask = PageMask();
+    page_.SetPaintedWhite(&mask, kInkStep);
+    page_.GetBand(band, kBandRows);
+    if (band.IsEmpty())
+        return;
+    const std::uint64_t after = page_.GetRemainingLines();
+    const std::uint64_t firstRow = height - after - band.GetHeight();
     // Only the columns the page's window uses.
     const std::array<std::uint64_t, 2> columns = page_.GetUsedColumns();
     ink_.beforeMask += SampledInk(band, firstRow, columns[0], columns[1]);

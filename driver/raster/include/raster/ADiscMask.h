@@ -7,7 +7,9 @@
 
 #include "raster/ARasterBand.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class PendingWhiteChannel;
 
@@ -37,12 +39,25 @@ public:
     // The share of pixel (x, y) that is painted, 0 to 1.
     double PaintedShare(std::uint64_t x, std::uint64_t y) const;
 
+    // Runs of columns [firstColumn, endColumn) of page row `row`, in a band
+    // `width` pixels wide, that Paint paints wholly white (every component
+    // at its maximum) whatever they held, as [first, end) pairs from left to
+    // right, none touching the next: the area around the rim and the hole,
+    // but for a column at each of their edges. Edge pixels are never in
+    // them, also those a blend makes white.
+    void PaintedSpans(std::uint64_t row, std::uint64_t width, std::uint64_t firstColumn, std::uint64_t endColumn,
+                      std::vector<std::array<std::uint64_t, 2>>& spans) const;
+
 private:
     struct Ellipse {
         double rx, ry;
     };
     // The share of pixel (x, y) inside the ellipse, computed exactly.
     double Coverage(const Ellipse& e, double x, double y) const;
+    // A row's half widths of the ellipse (-1: none): the pixels of page row
+    // y wholly inside it lie within +-inner of the centre, those wholly
+    // outside beyond +-outer.
+    void HalfWidths(const Ellipse& e, double y, double& inner, double& outer) const;
     // Blends a pixel on an edge of the ring by its painted share.
     void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,
                         PendingWhiteChannel* pending, double x, double y) const;

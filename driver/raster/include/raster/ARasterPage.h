@@ -4,6 +4,7 @@
 #ifndef FRONTEND_ARASTERPAGE_H
 #define FRONTEND_ARASTERPAGE_H
 
+#include <raster/ADiscMask.h>
 #include <raster/ARasterBand.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,14 @@ public:
     // RGB with the band's pending W channel, valid until the next request.
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
+    // The pixels of the current page's rows that `mask` will paint wholly
+    // white (ADiscMask::PaintedSpans) whatever they hold: their colours are
+    // not converted for the bands asked after this call, but for every
+    // sampleStep-th pixel from the first used column of every
+    // sampleStep-th page row (0: none), which the caller looks at before it
+    // paints. A row's white information is as though every pixel were
+    // converted. None again from the next page on, or with nullptr.
+    void SetPaintedWhite(const ADiscMask* mask, std::uint64_t sampleStep);
     // Drops the page's next rows without decoding them, in whole bands of
     // GetBand(maxRows) (all the page's rows when `rows` reaches its end);
     // answers the rows dropped.
@@ -189,11 +199,18 @@ public:
 
 private:
     void ComputeGeometry();
+    // What SetPaintedWhite was told.
+    struct PaintedWhite {
+        ADiscMask mask;
+        std::uint64_t sampleStep;
+    };
     // Reads `rows` rows of `stride` bytes into `read`, converts their
-    // colours and marks the white ones in `whiteRows` (marksWhite) on the
-    // row workers; answers the bytes read, as ReadRows.
+    // colours (but for what `painted` paints white of them, page row
+    // `pageRow` the first) and marks the white ones in `whiteRows`
+    // (marksWhite) on the row workers; answers the bytes read, as ReadRows.
     std::uint64_t ReadBand(std::uint8_t* read, std::uint8_t* whiteRows, std::uint64_t rows, std::uint64_t stride,
-                           bool marksWhite, std::uint64_t* decoded = nullptr);
+                           bool marksWhite, std::uint64_t pageRow, const std::optional<PaintedWhite>& painted,
+                           std::uint64_t* decoded = nullptr);
     // Makes the band read ahead, when one was posted and no rows read ahead
     // are left, the rows held in `buffer_`; true when rows are held or the
     // stream ended within the rows read ahead.
@@ -249,6 +266,8 @@ private:
     // the current page's rows go through it when they are 8-bit RGB.
     std::shared_ptr<ColorProfileTransform const> profile_;
     bool convertsColors_ = false;
+    // What the caller paints white of the current page (SetPaintedWhite).
+    std::optional<PaintedWhite> paintedWhite_;
     // A band's white information: 0xFF for a row of an 8-bit RGB page whose
     // used columns are white (the band's own columns, for every later step).
     UninitializedBytes whiteRows_;

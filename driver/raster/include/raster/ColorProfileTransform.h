@@ -5,9 +5,12 @@
 #ifndef RASTER_COLORPROFILETRANSFORM_H
 #define RASTER_COLORPROFILETRANSFORM_H
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MatrixShaper8;
 
@@ -25,6 +28,14 @@ public:
     // Converts, in place, `rows` rows of `pixels` pixels of 3 bytes each at
     // `first`, one row starting `stride` bytes after the other.
     void Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows, std::uint64_t stride) const;
+
+    // Runs of pixels as [first, end) pairs, from left to right, none
+    // touching the next.
+    using Spans = std::vector<std::array<std::uint64_t, 2>>;
+    // The same, but the pixels of row r in the spans left(r) are left as
+    // they are. The spans named stay valid until Apply returns.
+    void Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows, std::uint64_t stride,
+               std::function<Spans const&(std::uint64_t row)> const& left) const;
 
     // Whether the pixels go through lcms2's own tables in a loop of ours
     // (between matrix-shaper profiles) instead of its transform call; the

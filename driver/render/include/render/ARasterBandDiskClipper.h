@@ -6,6 +6,7 @@
 #ifndef RENDER_ARASTERBANDDISKCLIPPER_H
 #define RENDER_ARASTERBANDDISKCLIPPER_H
 
+#include <raster/ADiscMask.h>
 #include <raster/ARasterBand.h>
 
 #include <trvutils/ABundle.h>
@@ -37,7 +38,8 @@ public:
                            const trvutils::ABundle& driverBundle = trvutils::ABundle::MainBundle());
 
     // The page's next rows (at most 128 of them, whatever maxRows asks),
-    // masked to the ring.
+    // masked to the ring. The page is told what the mask paints wholly
+    // white, whose colours it then need not convert.
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override;
     // Drops whole bands of the page's next rows, unread and unmasked.
     std::uint64_t SkipRows(std::uint64_t rows) override;
@@ -66,6 +68,8 @@ public:
 
 private:
     bool TakePlugInDiameters(IPrinterStatus* status, const trvutils::ABundle& driverBundle);
+    // The mask of the current page: the ring held within the page's disc.
+    ADiscMask PageMask();
 
     ARasterPage& page_;
     bool clipEnabled_ = false;
