@@ -1,6 +1,7 @@
 # The installed driver stands alone: the program, the device plug-in and the
 # project's shared libraries they load all lie inside the installed bundle,
-#   <bundle>/Contents/MacOS/Platterline, platterline-classic
+#   <bundle>/Contents/MacOS/PlatterlineDriver, PlatterlineJob, platterline-classic (and the start
+#   program Platterline, which needs none of them)
 #   <bundle>/Contents/Frameworks/lib*.so
 #   <bundle>/Contents/PlugIns/DMFInfo.bundle/Contents/MacOS/DMFInfo
 # and each finds the libraries through a search path relative to its own
@@ -25,14 +26,14 @@ set(trv_library_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(trv_program_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set_target_properties(${TRV_PACKAGED_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(Platterline PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+set_target_properties(Platterline PlatterlineJob PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
 # Contents/PlugIns/DMFInfo.bundle/Contents/MacOS -> Contents/Frameworks
 set_target_properties(DMFInfo PROPERTIES INSTALL_RPATH "$ORIGIN/../../../../Frameworks")
 
 install(TARGETS ${TRV_PACKAGED_LIBRARIES}
         LIBRARY DESTINATION ${trv_installed_frameworks} PERMISSIONS ${trv_library_permissions}
         COMPONENT platterline-driver NAMELINK_SKIP)
-install(TARGETS Platterline
+install(TARGETS Platterline PlatterlineJob
         RUNTIME DESTINATION ${TRV_INSTALLED_BUNDLE}/Contents/MacOS PERMISSIONS ${trv_program_permissions}
         COMPONENT platterline-driver)
 set_target_properties(platterline-classic PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")

@@ -70,6 +70,7 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_hostile_bytes 8676
     platterline_bad_documents 8691
     testsupport_job_helpers 8692
+    platterline_job_maps 8693
     hostile_files_cancel 8700
     platterline_options_sizes 8680
     platterline_options_copies 8681

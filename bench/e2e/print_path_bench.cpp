@@ -9,7 +9,7 @@
 //   package installs it (its colour profiles where the queue's PPD names
 //   them), beside a private cupsd on port 8705 (the job reads the queue's
 //   PPD from it), so it needs root: the queue's filter (the start program,
-//   which runs the driver program) fed the PDF as the scheduler runs a
+//   which runs the job program) fed the PDF as the scheduler runs a
 //   queue's filters, its stream drained at full speed and at a printer's 5
 //   MB/s, against pdftoraster alone, for the sample label, a photo-like
 //   label and 10 pages of each at normal and best quality. Its counters,

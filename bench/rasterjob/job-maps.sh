@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # What the job's process maps: the sample label at normal quality runs as
 # print-job.sh runs it (the installed start program, the filter
-# environment, the queue's PPD the start program reads), and the driver's
-# /proc/PID/smaps at its peak (job_meter --smaps) gives every shared object
+# environment, the queue's PPD the start program reads), and the job
+# program's /proc/PID/smaps at its peak (job_meter --smaps) gives every shared object
 # mapped then, with its resident kB. Of those, the CUPS library and what
 # only it brings in (TLS, Kerberos, Avahi, D-Bus, systemd) are listed after
 # "cups:", and the objects of the bundle that need the CUPS library (their
 # own NEEDED entries) after "needs libcups:". Fails (exit 1) when the job
 # maps any of them: a job makes no network connection and reads its PPD,
 # options and raster without the library. Runs beside a private cupsd,
-# as print-job.sh:
+# as print-job.sh (the test platterline_job_maps runs it so):
 #   bench/rasterjob/installed-job.sh BUILD bench/rasterjob/job-maps.sh \
 #     BUILD/bench/job_meter data/samples/disc-label.pdf
 set -euo pipefail

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How long pdftoraster is held on the pipe into the driver, page by page:
-# the whole job runs as print-job.sh runs it (the driver program with the
+# the whole job runs as print-job.sh runs it (the start program with the
 # filter environment, its stream drained by job_meter at full speed and at
 # a printer's pace, TRV_BENCH_RATE bytes a second, default 5 MB/s) under
 # `perf record` with the syscall tracepoints of pdftoraster's writes to its
@@ -35,12 +35,14 @@ source "$here/job-env.sh"
 copies=()
 for _ in $(seq "$pages"); do copies+=("$pdf"); done
 pdfunite "${copies[@]}" "$work/pages.pdf"
-# The start program runs the driver program beside it with exec: its reads
-# carry the driver's command name (15 characters at most).
-driver_comm() {  # job program
-  local driver
-  driver=$(dirname "$1")/PlatterlineDriver
-  [ -x "$driver" ] || driver=$1
+# The start program runs the job program beside it with exec (an older
+# build: the driver program): its reads carry that program's command name
+# (15 characters at most).
+driver_comm() {  # start program
+  local driver=$1 name
+  for name in PlatterlineJob PlatterlineDriver; do
+    [ -x "$(dirname "$1")/$name" ] && { driver=$(dirname "$1")/$name; break; }
+  done
   basename "$driver" | cut -c1-15
 }
 programs=("" "$job")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole print job beside its pre-filter, as the scheduler runs it: the
-# driver program gets the PDF on standard input and the filter environment,
-# starts pdftoraster itself and writes the printer stream into a pipe that
-# job_meter drains, once at full speed and once at a printer's pace
+# queue's filter (the start program, which runs the job program) gets the PDF
+# on standard input and the filter environment, starts pdftoraster itself
+# and writes the printer stream into a pipe that job_meter drains, once at
+# full speed and once at a printer's pace
 # (TRV_BENCH_RATE bytes a second, default 5 MB/s). Beside it pdftoraster
 # alone on the same PDF and options, its raster drained at full speed. For
 # two labels: the sample label (vector art) and a photo-like one (a 300-dpi

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The driver program's streams of a table of jobs, as hashes: the sample
+# The job's streams of a table of jobs, as hashes: the sample
 # label at both qualities and with the options the scheduler tests ask for
 # (disc sizes, copies, page ranges, grey, profiles, ring diameters), the
 # option tests' documents, a document of 20 copies of the label, a disc

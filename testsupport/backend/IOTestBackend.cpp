@@ -21,6 +21,8 @@
 //     device-ids=PATH a file of device IDs, one a line: each device-ID
 //                     request of the side channel takes the next, the last
 //                     repeats (at most 64 lines of at most 1023 bytes)
+//     drained=TEXT    each drain-output request of the side channel also
+//                     writes TEXT on the back channel, as a printer's status
 //
 // The job option "trv-backend=stall" makes it stop reading after 4096
 // bytes, a printer that stops taking data, until the job is cancelled.
@@ -72,6 +74,7 @@ struct Device {
     long long hold = -1;      // bytes taken before the cancel; -1: all
     long long dieAfter = -1;  // bytes; -1: never
     std::string deviceIDs;    // file of device IDs; empty: the fixed one
+    std::string drained;      // written on the back channel at drain output
 };
 
 constexpr std::size_t kMaxDeviceIDs = 64;
@@ -160,6 +163,8 @@ std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
             device.dieAfter = *Number(value);
         } else if (name == "device-ids" && !value.empty()) {
             device.deviceIDs = value;
+        } else if (name == "drained" && !value.empty()) {
+            device.drained = value;
         } else {
             error = "bad option \"" + option + "\"";
             return std::nullopt;
@@ -170,7 +175,7 @@ std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
 
 // Answers one side-channel request; false when the channel is gone. Each
 // device-ID request takes the next of the IDs; the last repeats.
-bool AnswerSideChannel(std::vector<std::string> const& deviceIDs, std::size_t& next)
+bool AnswerSideChannel(Device const& device, std::vector<std::string> const& deviceIDs, std::size_t& next)
 {
     cups_sc_command_t command;
     cups_sc_status_t status;
@@ -197,6 +202,8 @@ bool AnswerSideChannel(std::vector<std::string> const& deviceIDs, std::size_t& n
         break;
     case CUPS_SC_CMD_DRAIN_OUTPUT:
         cupsSideChannelWrite(command, CUPS_SC_STATUS_OK, nullptr, 0, 1.0);
+        if (!device.drained.empty())
+            cupsBackChannelWrite(device.drained.data(), device.drained.size(), 1.0);
         break;
     default:
         cupsSideChannelWrite(command, CUPS_SC_STATUS_NOT_IMPLEMENTED, nullptr, 0, 1.0);
@@ -290,7 +297,7 @@ int main(int argc, char** argv)
             break;
         }
         if (fds[1].revents != 0)
-            side = AnswerSideChannel(deviceIDs, nextDeviceID);
+            side = AnswerSideChannel(*device, deviceIDs, nextDeviceID);
         if (fds[0].revents == 0)
             continue;
         char buffer[kChunk];

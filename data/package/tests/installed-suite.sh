@@ -29,7 +29,9 @@
 #   the label; a job to a printer that gives no serial number stops, it
 #   does not complete.
 # The packages themselves: their declared dependencies, modes and search
-# paths, and a DMFInfo plug-in that needs no libcups. Screenshots and logs stay in BUILD-TREE/installed-suite.
+# paths, the driver's programs, and a DMFInfo plug-in and a job program that
+# need no libcups, nor (the job program) what only libcups brings in.
+# Screenshots and logs stay in BUILD-TREE/installed-suite.
 #   installed-suite.sh BUILD-TREE SOURCE-TREE
 # Needs root, unshare, overlayfs, cupsd, cpack, dpkg, Xvfb and xdotool.
 set -uo pipefail
@@ -83,6 +85,14 @@ if [ -z "${TRV_INSTALLED_INSIDE:-}" ]; then
     done
     hidden=$(dpkg-deb -c "$package" | awk '$1 !~ /^l/ && (substr($1, 8, 1) != "r" || ($1 ~ /^d/ && substr($1, 10, 1) != "x"))')
     [ -z "$hidden" ] || fail "$name: not readable by others: $hidden"
+    # The driver bundle's programs: the start program (the queue's filter),
+    # the driver program, the job program and the older build's filter.
+    if [ "$name" = platterline-driver ]; then
+      programs=$(dpkg-deb -c "$package" | awk '{ print $6 }' |
+        sed -n 's|^\./opt/Printers/[^/]*/cups/Platterline\.driver/Contents/MacOS/\(.\)|\1|p' | LC_ALL=C sort | tr '\n' ' ')
+      [ "$programs" = "Platterline PlatterlineDriver PlatterlineJob platterline-classic " ] ||
+        fail "$name: the bundle's programs are $programs"
+    fi
     dpkg-deb -x "$package" "$work/unpacked-$name"
     while IFS= read -r -d '' file; do
       [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
@@ -97,6 +107,16 @@ if [ -z "${TRV_INSTALLED_INSIDE:-}" ]; then
       # CUPS channels itself: libcups stays out of the job's memory.
       if [[ $file == */PlugIns/DMFInfo.bundle/Contents/MacOS/DMFInfo && $dynamic == *"libcups"* ]]; then
         fail "$name: the DMFInfo plug-in links libcups: $(grep NEEDED <<<"$dynamic" | tr -s ' ' | tr '\n' ' ')"
+      fi
+      # The job program (every queue's job on its common route) needs
+      # neither libcups nor what only it brings in (TLS, Kerberos, Avahi,
+      # D-Bus, systemd), directly or through a library it needs: a job makes
+      # no network connection (bench/rasterjob/job-maps.sh sees the same in
+      # a running job).
+      if [[ $file == */Contents/MacOS/PlatterlineJob ]]; then
+        needed=$(ldd "$file" 2>&1)
+        cups=$(grep -E '(not found|lib(cups|gnutls|gssapi_krb5|krb5|k5crypto|avahi-client|avahi-common|dbus-1|systemd)[.]so)' <<<"$needed")
+        [ -z "$cups" ] || fail "$name: the job program needs: $(awk '{ print $1, $2, $3 }' <<<"$cups" | tr '\n' ' ')"
       fi
     done < <(find "$work/unpacked-$name" -type f -print0)
   done

@@ -3,13 +3,11 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/SignalRelay.h>
 
+#include "JobRequest.h"
+#include "SchedulerLibcups.h"
+
 #include <trvutils/AQVException.h>
 
-#include <cups/cups.h>
-#include <cups/http.h>
-#include <cups/ipp.h>
-
-#include <cstdio>
 #include <string>
 
 using trvutils::AQVBadParameterException;
@@ -17,26 +15,9 @@ using trvutils::AQVException;
 using trvutils::AQVNotReadyException;
 using trvutils::AQVString;
 
-namespace {
-
-// The natural language as IPP writes it: "fr_FR.UTF-8" gives "fr-fr";
-// "C", "POSIX" and an empty text give "en".
-std::string IPPLanguage(AQVString const& language)
-{
-    std::string text = language.GetUTF8String();
-    text = text.substr(0, text.find_first_of(".@"));
-    if (text.empty() || text == "C" || text == "POSIX")
-        return "en";
-    for (char& c : text) {
-        if (c == '_')
-            c = '-';
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-}  // namespace
+using frontend::JobRequestTarget;
+using frontend::LibcupsIPP;
+using frontend::SchedulerLibcups;
 
 AJob::AJob(char const* const* argv, int argc)
 {
@@ -112,87 +93,46 @@ AStringArray AJob::CreateArgv() const
 ipp_t* AJob::DoJobRequest(int operation, char const* requested, int connectMilliseconds) const
 {
     ARelayedSignalsBlock block;
+    // libcups is loaded now, the first time the job asks; without it the
+    // scheduler cannot be reached.
+    LibcupsIPP const* const cups = SchedulerLibcups();
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
-    std::string server = environment.GetServerName().GetUTF8String();
-    int const port = static_cast<int>(environment.GetIPPPort());
-    http_t* http =
-        httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMilliseconds, nullptr);
-    if (http == nullptr)
+    JobRequestTarget target;
+    target.server = environment.GetServerName().GetUTF8String();
+    target.port = static_cast<int>(environment.GetIPPPort());
+    target.queue = environment.GetQueueName().GetUTF8String();
+    target.jobId = static_cast<int>(jobId_);
+    target.user = userName_.GetUTF8String();
+    target.charset = environment.GetCharsetName().GetUTF8String();
+    target.language = environment.GetLanguage().GetUTF8String();
+    ipp_t* response = nullptr;
+    if (cups == nullptr ||
+        !frontend::SendJobRequest(*cups, target, operation, requested, connectMilliseconds, response))
         throw AQVException(trvutils::kTamselTimeoutError, "'AJob::CancelJob()' - unable to connect to server", 0,
                            nullptr);
-    ipp_t* request = ippNew();
-    ippSetOperation(request, static_cast<ipp_op_t>(operation));
-    ippSetRequestId(request, 1);
-    std::string charset = environment.GetCharsetName().GetUTF8String();
-    std::string language = IPPLanguage(environment.GetLanguage());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, charset.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr,
-                 language.c_str());
-    char uri[1024];
-    std::snprintf(uri, sizeof uri, "ipp://%s:%d/printers/%s", server.c_str(), port,
-                  environment.GetQueueName().GetUTF8String());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(jobId_));
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, userName_.GetUTF8String());
-    if (requested != nullptr)
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, requested);
-    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
-    httpClose(http);
     return response;
 }
 
 void AJob::CancelJob() const
 {
     if (ipp_t* response = DoJobRequest(IPP_OP_CANCEL_JOB, nullptr, 30000))
-        ippDelete(response);
+        SchedulerLibcups()->ippDelete(response);
 }
 
 std::string AJob::GetCollectionAttribute(char const* name) const
 {
-    // A collection of a few short members is all a job option holds.
-    constexpr int kMostMembers = 16;
-    constexpr std::size_t kMostText = 1024;
     std::string text;
     try {
         ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, name, 2000);
         if (response == nullptr)
             return text;
-        ipp_attribute_t* found = ippFindAttribute(response, name, IPP_TAG_BEGIN_COLLECTION);
-        ipp_t* collection = found != nullptr ? ippGetCollection(found, 0) : nullptr;
-        int members = 0;
-        for (ipp_attribute_t* member = collection != nullptr ? ippFirstAttribute(collection) : nullptr;
-             member != nullptr && members < kMostMembers; member = ippNextAttribute(collection), ++members) {
-            char const* memberName = ippGetName(member);
-            std::string value;
-            switch (ippGetValueTag(member)) {
-            case IPP_TAG_INTEGER:
-            case IPP_TAG_ENUM:
-                value = std::to_string(ippGetInteger(member, 0));
-                break;
-            case IPP_TAG_KEYWORD:
-            case IPP_TAG_NAME:
-            case IPP_TAG_TEXT:
-                if (char const* word = ippGetString(member, 0, nullptr))
-                    value = word;
-                break;
-            default:
-                break;
-            }
-            // Only plain words: a member's value never brings its own syntax.
-            char const* const syntax = " \t{}=\"'\\";
-            if (memberName == nullptr || *memberName == '\0' || value.empty() ||
-                std::string(memberName).find_first_of(syntax) != std::string::npos ||
-                value.find_first_of(syntax) != std::string::npos)
-                continue;
-            text += (text.empty() ? "" : " ") + std::string(memberName) + "=" + value;
-        }
-        ippDelete(response);
+        LibcupsIPP const& cups = *SchedulerLibcups();
+        text = frontend::CollectionOptionText(cups, response, name);
+        cups.ippDelete(response);
     } catch (AQVException const&) {
         return std::string();
     }
-    if (text.empty() || text.size() > kMostText)
-        return std::string();
-    return "{" + text + "}";
+    return text;
 }
 
 std::optional<std::string> AJob::GetPrinterStateMessage() const
@@ -200,12 +140,13 @@ std::optional<std::string> AJob::GetPrinterStateMessage() const
     std::optional<std::string> message;
     try {
         if (ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-printer-state-message", 2000)) {
-            if (ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-                ipp_attribute_t* found = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
-                char const* text = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
+            LibcupsIPP const& cups = *SchedulerLibcups();
+            if (cups.ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+                ipp_attribute_t* found = cups.ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+                char const* text = found != nullptr ? cups.ippGetString(found, 0, nullptr) : nullptr;
                 message = text != nullptr ? text : "";
             }
-            ippDelete(response);
+            cups.ippDelete(response);
         }
     } catch (AQVException const&) {
     }

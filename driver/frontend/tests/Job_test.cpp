@@ -5,8 +5,11 @@
 
 #include <FrontendTestSupport.h>
 
+#include "SchedulerLibcups.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,21 +109,43 @@ TEST(Job, AValueCannotAddOptionsToAChildCommandLine)
     EXPECT_TRUE(reread == job.GetOptions());
 }
 
-TEST(Job, CancelWithoutAServerRaises)
+// libcups is loaded the first time the job asks the scheduler; a library
+// that cannot be loaded, or lacks a function, is none.
+TEST(Job, SchedulerLibraryLoadedOnlyWhenItHasItsFunctions)
+{
+    EXPECT_TRUE(frontend::LoadLibcupsIPP("libcups.so.2").has_value());
+    EXPECT_FALSE(frontend::LoadLibcupsIPP("libtrv-no-such-library.so.2").has_value());
+    EXPECT_FALSE(frontend::LoadLibcupsIPP("libc.so.6").has_value());
+}
+
+// A scheduler that nothing reaches, because nothing listens there or
+// because libcups cannot be loaded: the cancel raises, the questions have
+// no answer.
+TEST(Job, RequestsToASchedulerThatCannotBeReached)
 {
     ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
-    long port = environment.GetIPPPort();
-    environment.SetIPPPort(1);  // nothing listens there
-    AJob job;
-    job.SetJobId(1);
-    try {
-        job.CancelJob();
-        ADD_FAILURE() << "connected";
-    } catch (AQVException const& error) {
-        EXPECT_EQ(error.GetCode(), -9586);
-        EXPECT_EQ(std::string(error.what()).rfind("'AJob::CancelJob()' - unable to connect to server", 0), 0u);
+    long const port = environment.GetIPPPort();
+    for (bool const loadable : {true, false}) {
+        SCOPED_TRACE(loadable ? "nothing listens" : "no libcups");
+        std::optional<frontend::ASchedulerLibcupsOverride> none;
+        if (loadable)
+            environment.SetIPPPort(1);  // nothing listens there
+        else
+            none.emplace(nullptr);
+        AJob job;
+        job.SetJobId(1);
+        job.SetUserName(AQVString("ann"));
+        try {
+            job.CancelJob();
+            ADD_FAILURE() << "connected";
+        } catch (AQVException const& error) {
+            EXPECT_EQ(error.GetCode(), -9586);
+            EXPECT_EQ(std::string(error.what()).rfind("'AJob::CancelJob()' - unable to connect to server", 0), 0u);
+        }
+        EXPECT_EQ(job.GetPrinterStateMessage(), std::nullopt);
+        EXPECT_EQ(job.GetCollectionAttribute("TRVClippingDiameters"), "");
+        environment.SetIPPPort(port);
     }
-    environment.SetIPPPort(port);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The CUPS output plus the CUPS back and side channel. The CUPS functions
-// are looked up in the running process; without them, or when CUPS says
-// the connection is not bidirectional, construction raises.
+// The CUPS output plus the CUPS back and side channel, spoken without
+// libcups (dmfinfo/DMFCupsChannel.h). When CUPS says the connection is not
+// bidirectional, or the process has no CUPS channels, construction raises.
 #ifndef IO_SRC_ABIDICUPSDATACHANNELSERVICE_H
 #define IO_SRC_ABIDICUPSDATACHANNELSERVICE_H
 
@@ -19,13 +19,11 @@ public:
     void Flush() override;
 
 private:
-    using BackChannelRead = long (*)(char* buffer, std::size_t length, double timeout);
-    using SideChannelDoRequest = int (*)(int command, char* data, int* length, double timeout);
-
+    // The plug-in's side channel first, where it has one; once it has not
+    // answered a request, the service's own from then on.
     int SideChannel(int command, char* data, int* length, double timeout);
 
-    BackChannelRead backChannelRead_ = nullptr;
-    SideChannelDoRequest sideChannelDoRequest_ = nullptr;
+    bool ownSideChannel_ = false;
     std::unique_ptr<ADMFService> dmf_;
 };
 

@@ -1,4 +1,4 @@
-#include <platterline/RunModes.h>
+#include <platterline/CloseInheritedDescriptors.h>
 
 #include <cerrno>
 #include <cstdio>

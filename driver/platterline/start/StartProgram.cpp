@@ -1,16 +1,20 @@
 // The queue's filter program: the driver's start. For a raster job whose
 // queue PPD gives the rasterizer's options, it keeps the print data, starts
-// the rasterizer at once, and then runs the driver program
-// (PlatterlineDriver, beside it in the bundle's MacOS folder) in this process with exec: the
-// rasterizer renders while the driver's libraries, its model and the
-// printer's status load, and the driver takes the rasterizer over as its
-// child (StartedRasterizer.h). Every other call, and a job it cannot start
-// so, runs the driver program with the command line as it came. It links
-// the C library alone (the C++ library linked in), so that it starts fast:
-// it reads the queue's PPD and the job's options with its own readers
-// (queueppd), which answer as libcups does or refuse; the rasterizer's
-// program, arguments, environment and PPD copy are the ones the driver gives
-// it, and the driver compares them with its model's.
+// the rasterizer at once, and then runs the job program (PlatterlineJob,
+// beside it in the bundle's MacOS folder) in this process with exec: the
+// rasterizer renders while the job's libraries, its model and the printer's
+// status load, and the job program takes the rasterizer over as its child
+// (StartedRasterizer.h). Every other call, and a job it cannot start so,
+// runs the driver program (PlatterlineDriver, beside it too) with the
+// command line as it came. It links the C library alone (the C++ library
+// linked in), so that it starts fast: it reads the queue's PPD and the
+// job's options with its own readers (queueppd), which answer as libcups
+// does or refuse; the rasterizer's program, arguments, environment and PPD
+// copy are the ones the driver gives it, and the job compares them with its
+// model's. The job's one question to the scheduler (its ring, which the
+// scheduler hands filters only on request) is asked here too, through
+// libcups loaded for it: the job program's process then never maps libcups.
+#include <discring/DiscRingOption.h>
 #include <frontend/FilterVariables.h>
 #include <queueppd/JobOptionList.h>
 #include <queueppd/QueuePPD.h>
@@ -18,6 +22,8 @@
 #include <rasterjob/JobTempFile.h>
 #include <rasterjob/StartOptions.h>
 #include <rasterjob/StartedRasterizer.h>
+
+#include "JobRequest.h"
 
 #include <cerrno>
 #include <climits>
@@ -208,6 +214,9 @@ struct Launch {
     std::string jobPPDText;
     std::string masterPPDPath;  // the queue's PPD as read here, for the driver
     std::string masterPPDText;
+    // The job's options name no ring: the scheduler is asked for one.
+    bool askRing = false;
+    frontend::JobRequestTarget job;
 
     std::string Describe() const
     {
@@ -339,6 +348,7 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     if (!ppd)
         throw NoEarlyStart{"the queue's PPD is read by the driver alone: " + why};
     JobOptionList options(Text(argv[5]).c_str());
+    launch.askRing = options.Get(discring::kOptionName) == nullptr;
     std::optional<RasterizerInputs> const inputs = EarlyRasterizerInputs(*ppd, options, kSystemVersion);
     if (!inputs)
         throw NoEarlyStart();
@@ -352,7 +362,31 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     launch.argv = {Read("PRINTER"),        std::to_string(jobId),    user,    title,
                    std::to_string(copies), options.Representation(), dataFile};
     launch.envp = FilterEnvironment(launch.program, launch.jobPPDPath.empty() ? master : launch.jobPPDPath);
+    bool const apple = !Read("APPLE_LANGUAGE").empty();
+    launch.job = {Read("CUPS_SERVER"),
+                  static_cast<int>(IPPPort()),
+                  Read("PRINTER"),
+                  static_cast<int>(jobId),
+                  user,
+                  "utf-8",
+                  Read(apple ? "APPLE_LANGUAGE" : "LANG")};
     return launch;
+}
+
+// The job's ring as the scheduler holds it (as AJob::GetCollectionAttribute
+// answers it): empty when the job has none or the scheduler does not
+// answer.
+std::string RingAtScheduler(frontend::JobRequestTarget const& job)
+{
+    frontend::LibcupsIPP const* const cups = frontend::SchedulerLibcups();
+    ipp_t* response = nullptr;
+    if (cups == nullptr ||
+        !frontend::SendJobRequest(*cups, job, IPP_OP_GET_JOB_ATTRIBUTES, discring::kOptionName, 2000, response) ||
+        response == nullptr)
+        return {};
+    std::string const ring = frontend::CollectionOptionText(*cups, response, discring::kOptionName);
+    cups->ippDelete(response);
+    return ring;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts)
@@ -404,14 +438,15 @@ pid_t Spawn(Launch& launch, int out, int err, sigset_t const& mask)
     return rc == 0 ? pid : -1;
 }
 
-// The driver program beside this one (the real path of this program).
-std::string DriverProgram()
+// The bundle's MacOS folder, where the driver and job programs lie beside
+// this one (the real path of this program), with its final '/'.
+std::string ProgramFolder()
 {
     char path[PATH_MAX];
     if (::realpath("/proc/self/exe", path) == nullptr)
         return {};
     std::string program = path;
-    return program.substr(0, program.rfind('/') + 1) + "PlatterlineDriver";
+    return program.substr(0, program.rfind('/') + 1);
 }
 
 }  // namespace
@@ -425,16 +460,17 @@ int main(int argc, char** argv)
     for (int s : kHeld)
         sigaddset(&block, s);
     ::sigprocmask(SIG_BLOCK, &block, &original);
-    std::string const driver = DriverProgram();
-    if (driver.empty()) {
+    std::string const folder = ProgramFolder();
+    if (folder.empty()) {
         std::fprintf(stderr, "ERROR: The driver program cannot be found\n");
         return 1;
     }
     std::vector<std::string> arguments(argv, argv + argc);
-    auto runDriver = [&](std::vector<std::string> args) {
+    auto run = [&](char const* name, std::vector<std::string> args) {
+        std::string const program = folder + name;
         std::vector<char*> pointers = Pointers(args);
-        ::execve(driver.c_str(), pointers.data(), environ);
-        std::fprintf(stderr, "ERROR: The driver program \"%s\" cannot be run: %s\n", driver.c_str(),
+        ::execve(program.c_str(), pointers.data(), environ);
+        std::fprintf(stderr, "ERROR: The driver program \"%s\" cannot be run: %s\n", program.c_str(),
                      std::strerror(errno));
     };
 
@@ -446,7 +482,7 @@ int main(int argc, char** argv)
         if (!left.why.empty())
             std::fprintf(stderr, "DEBUG: The start program leaves the job to the driver: %s\n", left.why.c_str());
         ::sigprocmask(SIG_SETMASK, &original, nullptr);
-        runDriver(arguments);
+        run("PlatterlineDriver", arguments);
         return 1;
     }
     int raster[2] = {-1, -1};
@@ -454,7 +490,7 @@ int main(int argc, char** argv)
     pid_t const pid = ::pipe2(raster, O_CLOEXEC) == 0 && ::pipe2(messages, O_CLOEXEC) == 0
         ? Spawn(launch, raster[1], messages[1], original)
         : -1;
-    // What is left when the driver cannot take the rasterizer over.
+    // What is left when the job program cannot take the rasterizer over.
     auto giveUp = [&](pid_t child) {
         if (child > 0) {
             ::kill(child, SIGKILL);
@@ -490,12 +526,15 @@ int main(int argc, char** argv)
     started.masterPPDPath = launch.masterPPDPath;
     started.masterPPDText = std::move(launch.masterPPDText);
     started.launch = launch.Describe();
+    // While the rasterizer renders.
+    if (launch.askRing)
+        started.ringAtScheduler = RingAtScheduler(launch.job);
     int const record = ::memfd_create("started-rasterizer", 0);
     if (record < 0 || !WriteAll(record, WriteStartedRasterizer(started))) {
         std::fprintf(stderr, "ERROR: The job's rasterizer cannot be handed to the driver: %s\n", std::strerror(errno));
         return giveUp(pid);
     }
     arguments.insert(arguments.begin() + 1, kStartedRasterizerWord + std::to_string(record));
-    runDriver(arguments);
+    run("PlatterlineJob", arguments);
     return giveUp(pid);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The driver's install into a staging folder (DESTDIR): the bundle with the
-# program, the two links CUPS runs it by, modes a scheduler accepts; then
+# programs, the links CUPS runs it by, modes a scheduler accepts; then
 # the uninstall leaves nothing behind.
 #   install-test.sh BUILD_TREE SERVERBIN INSTALLED_BUNDLE UNINSTALL-COMMAND...
 set -uo pipefail
@@ -24,6 +24,8 @@ start=$bundle/Contents/MacOS/Platterline
 [ "$(stat -c %a "$stage$start" 2>/dev/null)" = 755 ] || fail "no start program 0755 at $start"
 [ "$(readlink "$stage$serverbin/filter/Platterline")" = "$start" ] ||
   fail "$serverbin/filter/Platterline does not name $start"
+job=$bundle/Contents/MacOS/PlatterlineJob
+[ "$(stat -c %a "$stage$job" 2>/dev/null)" = 755 ] || fail "no job program 0755 at $job"
 classic=$bundle/Contents/MacOS/platterline-classic
 [ "$(stat -c %a "$stage$classic" 2>/dev/null)" = 755 ] || fail "no program 0755 at $classic"
 [ "$(readlink "$stage$serverbin/filter/platterline-classic")" = "$classic" ] ||

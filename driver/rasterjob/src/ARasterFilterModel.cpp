@@ -118,9 +118,11 @@ bool ARasterFilter::MapSystemOptions()
         break;
     }
     // A ring given as a collection (lp -o 'TRVClippingDiameters={...}')
-    // reaches filters only through the job's attributes at the scheduler.
+    // reaches filters only through the job's attributes at the scheduler
+    // (the start program asked already for a job it started).
     if (options.Get(discring::kOptionName) == nullptr) {
-        std::string const ring = GetJob().GetCollectionAttribute(discring::kOptionName);
+        std::string const ring =
+            ringAtScheduler_ ? *ringAtScheduler_ : GetJob().GetCollectionAttribute(discring::kOptionName);
         if (!ring.empty()) {
             ACUPSLogStream(lkDebug) << "The job's " << discring::kOptionName << " at the scheduler: " << ring
                                     << std::endl;

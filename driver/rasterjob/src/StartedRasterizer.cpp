@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char const* kRecordTexts[] = {"data", "master", "mastertext", "ppd", "ppdtext", "launch"};
+constexpr char const* kRecordTexts[] = {"data", "master", "mastertext", "ppd", "ppdtext", "launch", "ring"};
 constexpr std::size_t kRecordTextCount = sizeof kRecordTexts / sizeof kRecordTexts[0];
 
 void PutRecordText(std::string& out, char const* name, std::string const& text)
@@ -81,8 +81,9 @@ std::string WriteStartedRasterizer(StartedRasterizer const& started)
     for (int signal : started.heldSignals)
         out += " " + std::to_string(signal);
     out += '\n';
-    std::string const* const texts[] = {&started.dataFile,   &started.masterPPDPath, &started.masterPPDText,
-                                        &started.jobPPDPath, &started.jobPPDText,    &started.launch};
+    std::string const* const texts[] = {&started.dataFile,       &started.masterPPDPath, &started.masterPPDText,
+                                        &started.jobPPDPath,     &started.jobPPDText,    &started.launch,
+                                        &started.ringAtScheduler};
     static_assert(sizeof texts / sizeof texts[0] == kRecordTextCount);
     for (std::size_t i = 0; i < kRecordTextCount; ++i)
         PutRecordText(out, kRecordTexts[i], *texts[i]);
@@ -116,8 +117,9 @@ std::optional<StartedRasterizer> ParseStartedRasterizer(std::string const& bytes
         started.heldSignals.push_back(signal);
         at = end + 1;
     }
-    std::string* const texts[] = {&started.dataFile,   &started.masterPPDPath, &started.masterPPDText,
-                                  &started.jobPPDPath, &started.jobPPDText,    &started.launch};
+    std::string* const texts[] = {&started.dataFile,       &started.masterPPDPath, &started.masterPPDText,
+                                  &started.jobPPDPath,     &started.jobPPDText,    &started.launch,
+                                  &started.ringAtScheduler};
     static_assert(sizeof texts / sizeof texts[0] == kRecordTextCount);
     for (std::size_t i = 0; i < kRecordTextCount; ++i) {
         std::optional<std::string> text = reader.Text(kRecordTexts[i]);

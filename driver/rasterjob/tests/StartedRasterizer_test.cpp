@@ -19,6 +19,7 @@ StartedRasterizer Sample()
     started.jobPPDPath = "/tmp/job.ppd";
     started.jobPPDText = "*PPD-Adobe: \"4.3\"\n*DefaultMediaType: Plain\n";
     started.launch = "/usr/lib/cups/filter/pdftoraster\nq\n";
+    started.ringAtScheduler = "{inner=150 outer=600}";
     return started;
 }
 
@@ -39,6 +40,7 @@ TEST(StartedRasterizerRecord, WrittenRecordParsesToTheSameFields)
     EXPECT_EQ(parsed->jobPPDPath, sample.jobPPDPath);
     EXPECT_EQ(parsed->jobPPDText, sample.jobPPDText);
     EXPECT_EQ(parsed->launch, sample.launch);
+    EXPECT_EQ(parsed->ringAtScheduler, sample.ringAtScheduler);
 }
 
 // Records that are not whole, or whose PPD bytes are past what a PPD can be

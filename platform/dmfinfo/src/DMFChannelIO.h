@@ -19,6 +19,12 @@
 cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char* data, int* length, double timeout);
 
 // Reads what the back channel `fd` has, at most `capacity` bytes, waiting
+// at most `timeout` seconds for it: the bytes read, 0 when the back channel
+// ended, -1 with errno EAGAIN when nothing came (or the wait failed), -1
+// with the read's errno when the read fails.
+ssize_t DMFBackChannelReceive(int fd, char* buffer, std::size_t capacity, double timeout);
+
+// Reads what the back channel `fd` has, at most `capacity` bytes, waiting
 // at most `timeout` seconds for it: the bytes read, 0 when nothing came or
 // the back channel ended, -1 when the read fails.
 ssize_t DMFBackChannelReadFrom(int fd, char* buffer, std::size_t capacity, double timeout);

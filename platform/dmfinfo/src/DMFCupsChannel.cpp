@@ -83,12 +83,20 @@ cups_sc_status_t DMFSideChannelExchange(int fd, cups_sc_command_t command, char*
   return status;
 }
 
-ssize_t DMFBackChannelReadFrom(int fd, char* buffer, std::size_t capacity, double timeout) {
-  if (!WaitFor(fd, POLLIN, timeout)) return 0;
+ssize_t DMFBackChannelReceive(int fd, char* buffer, std::size_t capacity, double timeout) {
+  if (!WaitFor(fd, POLLIN, timeout)) {
+    errno = EAGAIN;
+    return -1;
+  }
   ssize_t n;
   do {
     n = ::read(fd, buffer, capacity);
   } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t DMFBackChannelReadFrom(int fd, char* buffer, std::size_t capacity, double timeout) {
+  const ssize_t n = DMFBackChannelReceive(fd, buffer, capacity, timeout);
   if (n >= 0) return n;
   return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
@@ -102,6 +110,10 @@ cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, in
 ssize_t DMFBackChannelRead(char* buffer, std::size_t capacity, double timeout) {
   if (!DMFCupsChannelsPresent()) return -1;
   return DMFBackChannelReadFrom(kBackChannelFd, buffer, capacity, timeout);
+}
+
+ssize_t DMFCupsBackChannelRead(char* buffer, std::size_t capacity, double timeout) {
+  return DMFBackChannelReceive(kBackChannelFd, buffer, capacity, timeout);
 }
 
 const char* DMFPrinterStateName(unsigned char state) {

@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -253,3 +256,42 @@ TEST(DMFSideChannel, BackChannelReadsWhatLibcupsBackendWrites) {
   ::close(closed);
   EXPECT_EQ(DMFBackChannelReadFrom(closed, piece, sizeof piece, 0.1), -1);
 }
+
+namespace {
+
+// The driver's two-way channel reads the back channel as libcups's filter
+// side (cupsBackChannelRead) reads it, on a non-blocking pipe as cupsd gives
+// it: the bytes that came, -1 with EAGAIN when nothing came within the wait,
+// 0 once the backend's end is closed.
+TEST(DMFSideChannel, BackChannelReceivesAsLibcupsReads) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  const int reader = ::fcntl(ends[0], F_DUPFD_CLOEXEC, 10);
+  int writer = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  const Placed back(reader, 3);
+  auto receive = [](bool libcups) {
+    char buffer[16];
+    errno = 0;
+    const ssize_t n = libcups ? cupsBackChannelRead(buffer, sizeof buffer, 0.1)
+                              : DMFBackChannelReceive(3, buffer, sizeof buffer, 0.1);
+    return std::tuple{n, n < 0 ? errno : 0, std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)))};
+  };
+  for (const char* step : {"status", "nothing", "ended"}) {
+    SCOPED_TRACE(step);
+    const std::string what = step;
+    if (what == "status") ASSERT_EQ(::write(writer, "CODE=10001", 10), 10);
+    if (what == "ended") {
+      ::close(writer);
+      writer = -1;
+    }
+    const auto theirs = receive(true);
+    if (what == "status") ASSERT_EQ(::write(writer, "CODE=10001", 10), 10);
+    EXPECT_EQ(receive(false), theirs);
+  }
+  EXPECT_EQ(std::get<0>(receive(false)), 0);
+  ::close(reader);
+}
+
+}  // namespace

@@ -21,11 +21,4 @@ IFilterRunMode* CreateAutoSetupToolMode(int argc, char** argv);
 IFilterRunMode* CreateJobSettingsCacheGeneratorMode(int argc, char** argv);
 IFilterRunMode* CreateKextGeneratorMode(int argc, char** argv);
 
-// Closes descriptors 5 to 127 but `keep` (0 to 4 are standard input, output
-// and error and the CUPS back and side channels) and writes
-// "DEBUG: fd <n> was open" to standard error for each that was open. A
-// standard descriptor that is closed is held by /dev/null opened for the
-// other direction, so that it still fails every read and write.
-void CloseInheritedDescriptors(int keep = -1);
-
 #endif

@@ -71,7 +71,13 @@ public:
     ~ARasterFilter() override;
     // The job's rasterizer runs already: the start program started it with
     // the options of the queue's PPD. Taken over in place of the early start.
-    void SetStartedRasterizer(StartedRasterizer started) { started_ = std::move(started); }
+    // The start program asked the scheduler for the job's ring: the job
+    // takes its answer.
+    void SetStartedRasterizer(StartedRasterizer started)
+    {
+        ringAtScheduler_ = started.ringAtScheduler;
+        started_ = std::move(started);
+    }
     // The process ends with the job: the model's database is kept to its
     // end, where the system takes its memory back in one go (releasing it
     // walks the whole tree of the model's descriptions, some milliseconds at
@@ -240,6 +246,8 @@ private:
     PPDView const* queuePPD_ = nullptr;          // the job's record's (ACUPSEnvironment::GetQueuePPDView)
     std::string const* queuePPDText_ = nullptr;  // the bytes it was read from, when they are the file's
     std::optional<StartedRasterizer> started_;
+    // The start program's answer, when it asked.
+    std::optional<std::string> ringAtScheduler_;
     bool emptyInput_ = false;          // standard input held no byte
     bool inputKept_ = false;           // standard input is in the temporary file (or failed to be)
     std::exception_ptr inputFailure_;  // why it failed, raised where the job starts its pre-filters

@@ -22,6 +22,10 @@ struct StartedRasterizer {
     std::string jobPPDPath;        // the job's copy of the PPD; empty when it reads the queue's
     std::string jobPPDText;
     std::string launch;  // program, arguments, environment and PPD copy (ARasterizer::DescribeLaunch)
+    // The job's ring as the scheduler holds it (AJob::GetCollectionAttribute
+    // of TRVClippingDiameters), asked by the start program when the job's
+    // options have none: the job then asks no more. Empty when it has none.
+    std::string ringAtScheduler;
 };
 
 inline constexpr char kStartedRasterizerWord[] = "--started-rasterizer=";

@@ -1,8 +1,10 @@
-// The plug-in's way to the device through CUPS: the back channel on
-// descriptor 3 and the side channel on descriptor 4, used only when CUPS set
-// them up for this process. CUPS has one side channel per process, so every
-// side-channel request of the process goes through DMFSideChannelRequest and
-// its one lock.
+// The filter's side of the CUPS channels, as libcups's functions speak
+// them, without libcups: the back channel on descriptor 3 and the side
+// channel on descriptor 4, used only when CUPS set them up for this process.
+// The device-management plug-in, the command filter and the driver's data
+// layer speak them through this library. CUPS has one side channel per
+// process, so every side-channel request of a copy of the library goes
+// through DMFSideChannelRequest and its one lock.
 #ifndef TRV_DMFINFO_DMFCUPSCHANNEL_H
 #define TRV_DMFINFO_DMFCUPSCHANNEL_H
 
@@ -26,6 +28,13 @@ cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, in
 // time-out or the back channel ended, -1 on failure or without the CUPS
 // descriptors.
 ssize_t DMFBackChannelRead(char* buffer, std::size_t capacity, double timeout);
+
+// Reads the back channel on descriptor 3 as cupsBackChannelRead does, for
+// a process that has the CUPS descriptors: the bytes read, 0 when the back
+// channel ended, -1 with errno EAGAIN when nothing came within the
+// time-out, -1 with the read's errno when it fails (a descriptor that is not
+// open fails at once).
+ssize_t DMFCupsBackChannelRead(char* buffer, std::size_t capacity, double timeout);
 
 // The printer-state name of a CUPS_SC_CMD_GET_STATE answer.
 const char* DMFPrinterStateName(unsigned char state);
