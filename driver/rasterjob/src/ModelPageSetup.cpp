@@ -52,8 +52,10 @@ ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& s
         s.whiteChannelHasBlack = !PensLackBlack(settings);
         // The page's data source widens the rows a strip at a time.
         s.leavesWhitePending = true;
-        // The next band is read while the last is worked.
-        s.readsAhead = true;
+        // The next band is read while the last is worked where a band's work
+        // is long (above 600 dpi); at 600 dpi the third band buffer it takes
+        // (about 1 MiB) buys no time the job can show.
+        s.readsAhead = resolution.hRes > 600 || resolution.vRes > 600;
     }
     s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
     s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());
