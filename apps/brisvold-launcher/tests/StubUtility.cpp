@@ -9,6 +9,7 @@
 // event: the device's URI, name and print-queue ID (looked up in the
 // printing system) and the action with its arguments; the log gets the
 // window's rows as "window <label> <text>".
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -37,10 +37,12 @@ void Append(const std::string& line)
     const char* log = std::getenv("TRV_STUB_LOG");
     if (!log)
         return;
-    if (std::FILE* file = std::fopen(log, "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
+    close(fd);
 }
 
 struct Shown {
@@ -119,17 +121,19 @@ int main()
         const auto event = listener->Receive(200);
         if (!event)
             continue;
-        Append(event->eventClass + " " + event->eventID);
+        // The event goes to the log in one write: a reader that sees its
+        // first line sees all of it.
+        std::string lines = event->eventClass + " " + event->eventID;
         for (const auto& parameter : event->parameters) {
-            std::string line = parameter.keyword + " " + parameter.type;
+            lines += "\n" + parameter.keyword + " " + parameter.type;
             if (parameter.type == launchevent::kTypeList) {
                 for (const auto& item : parameter.items)
-                    line += " [" + item + "]";
+                    lines += " [" + item + "]";
             } else {
-                line += " " + parameter.text;
+                lines += " " + parameter.text;
             }
-            Append(line);
         }
+        Append(lines);
         const char* window = std::getenv("TRV_STUB_WINDOW");
         if (window) {
             listener.reset();
