@@ -302,26 +302,39 @@ if [ "$group" = cancel ]; then
     size=$(stat -c %s "$out/$queue-whole.prn")
     lpadmin -p "$queue" -v "trvtest:$out/$queue.prn?rate=$rate" || fail "lpadmin -v ...?rate=$rate"
     declare -A landed=()
+    late=0
     for k in $(seq 1 20); do
       # Spread over the first five sixths: the last cancels still land well
       # before the slow printer has taken the whole job.
       at=$((size * k / 24))
       name=$queue-cancel-$k
       record=$out/$queue.prn
-      rm -f "$record"
-      id=$(lp -d "$queue" "$out/pages.pdf" | job_id)
-      [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
-      for _ in $(seq $((600 * wait_factor))); do
-        [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$at" ] && break
-        [[ $(job_state "$id") =~ $job_ended ]] && break
-        sleep 0.05
+      # A cancel that reaches the scheduler only after the printer has taken
+      # the whole job (the machine slowed by other work) cancels nothing:
+      # that job completes whole and the point is tried again, twice at
+      # most. Any other ending fails.
+      for attempt in 1 2 3; do
+        rm -f "$record"
+        id=$(lp -d "$queue" "$out/pages.pdf" | job_id)
+        [ -n "$id" ] || { fail "$name: lp gave no job id"; continue 2; }
+        for _ in $(seq $((600 * wait_factor))); do
+          [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$at" ] && break
+          [[ $(job_state "$id") =~ $job_ended ]] && break
+          sleep 0.05
+        done
+        cancel "$id" 2>/dev/null
+        state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
+        wait_no_job_processes || fail "$name: processes of job $id remain: $(job_processes | tr '\n' ' ')"
+        mv "$record" "$out/$name.prn" 2>/dev/null || : >"$out/$name.prn"
+        taken=$(grep -a "\[Job $id\] trv-io-test-backend cancelled after" "$log" | sed -n 's/.*after \([0-9]*\) bytes.*/\1/p' | head -1)
+        if [ "$state" = completed ] && [ -z "$taken" ] && [ "$attempt" -lt 3 ] &&
+          [ "$(stat -c %s "$out/$name.prn")" -eq "$size" ]; then
+          late=$((late + 1))
+          continue
+        fi
+        break
       done
-      cancel "$id" 2>/dev/null
-      state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
       [ "$state" = canceled ] || fail "$name: job $id ended $state, not canceled"
-      wait_no_job_processes || fail "$name: processes of job $id remain: $(job_processes | tr '\n' ' ')"
-      mv "$record" "$out/$name.prn" 2>/dev/null || : >"$out/$name.prn"
-      taken=$(grep -a "\[Job $id\] trv-io-test-backend cancelled after" "$log" | sed -n 's/.*after \([0-9]*\) bytes.*/\1/p' | head -1)
       verdict=$(python3 "$here/stream-whole.py" --where "${taken:-0}" "$out/$name.prn")
       where=$(sed -n 's/^where: //p' <<<"$verdict")
       landed[$where]=$((${landed[$where]:-0} + 1))
@@ -329,7 +342,7 @@ if [ "$group" = cancel ]; then
         fail "$name: cancelled at $taken bytes ($where, aimed at $at of $size): $(grep FAIL <<<"$verdict")"
     done
     summary=$(for w in "${!landed[@]}"; do echo "$w: ${landed[$w]}"; done | sort | tr '\n' ',')
-    echo "$queue: 20 cancels landed at ${summary%,}"
+    echo "$queue: 20 cancels landed at ${summary%,}; $late came after the whole job and were tried again"
     # Spread over the three pages: some inside each.
     for p in 1 2 3; do
       [ "${landed[page $p]:-0}" -gt 0 ] || fail "$queue: no cancel landed inside page $p (${summary%,})"
