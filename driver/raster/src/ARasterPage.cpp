@@ -30,6 +30,15 @@ namespace {
 // the default pipe holds (each stop a hand-over between the processes).
 constexpr int kPipeBytes = 1 << 20;
 
+// A band that is worked on (its colours converted, its white rows marked)
+// is read in pieces of about this many bytes, each handed to the row
+// helpers while the next is read: the helpers work while the reading waits
+// for the rasterizer. At least kMinPieceRows rows a piece; the helpers take
+// a piece's rows kPostedRows at a time.
+constexpr std::uint64_t kReadPieceBytes = 256 << 10;
+constexpr std::uint64_t kMinPieceRows = 8;
+constexpr std::uint64_t kPostedRows = 8;
+
 std::int32_t ToPixels(double value)
 {
     if (std::isnan(value))
@@ -588,12 +597,8 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
     const std::uint64_t width = header_.cupsWidth;
     const bool widens = addsWhite_ && !setup_.leavesWhitePending;
     const bool widensInPlace = widens && stride != rowBytes;
-    std::uint64_t rowsRead = 0;
-    const std::uint64_t got = ReadRows(read, rows, stride, &rowsRead);
-    if (decoded != nullptr)
-        *decoded = rowsRead;
-    if (dump_ >= 0 && !widensInPlace)
-        Dump(read, got);
+    const bool dumps = dump_ >= 0 && !widensInPlace;
+    const bool works = convertsColors_ || marksWhite;
     // Only the used columns were decoded; the rest stays unwritten.
     const std::array<std::uint64_t, 2> columns = GetUsedColumns();
     const std::uint64_t used = columns[1] - columns[0];
@@ -603,82 +608,132 @@ std::uint64_t ARasterPage::ReadBand(std::uint8_t* read, std::uint8_t* whiteRows,
     // Each row is converted, looked at and given its W channel on its own:
     // the rows are shared among the workers. The rows of a band cut short
     // too: read ahead, they are handed out to a reader that asks fewer.
-    if (convertsColors_ || marksWhite)
-        workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
-            std::uint8_t* const rgb = read + first * stride;
-            // The runs of each row left unconverted, from the used columns.
-            std::vector<ColorProfileTransform::Spans> left;
-            if (convertsColors_ && painted) {
-                left.resize(end - first);
-                for (std::uint64_t row = first; row < end; ++row) {
-                    ColorProfileTransform::Spans& spans = left[row - first];
-                    painted->mask.PaintedSpans(pageRow + row, width, columns[0], columns[1], spans);
-                    for (std::array<std::uint64_t, 2>& span : spans)
-                        span = {span[0] - columns[0], span[1] - columns[0]};
-                }
-                profile_->Apply(
-                    rgb + columns[0] * 3, used, end - first, stride,
-                    [&left](std::uint64_t row) -> ColorProfileTransform::Spans const& { return left[row]; });
-            } else if (convertsColors_) {
-                profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
-            }
-            std::vector<std::uint8_t> samples;
-            for (std::uint64_t row = first; row < end && !left.empty(); ++row) {
-                ColorProfileTransform::Spans const& spans = left[row - first];
-                std::uint8_t* const pixels = read + row * stride + columns[0] * 3;
-                if (spans.empty())
-                    continue;
-                // A row white but for its spans is white when they are, once
-                // converted: they are converted to tell.
-                bool keptWhite = marksWhite;
-                std::uint64_t at = 0;
-                for (std::uint64_t s = 0; s <= spans.size() && keptWhite; ++s) {
-                    const std::uint64_t to = s < spans.size() ? spans[s][0] : used;
-                    keptWhite = !find_if_not_uint8(pixels + at * 3, 0xFF, (to - at) * 3);
-                    at = s < spans.size() ? spans[s][1] : used;
-                }
-                if (keptWhite) {
-                    for (const std::array<std::uint64_t, 2>& span : spans)
-                        profile_->Apply(pixels + span[0] * 3, span[1] - span[0], 1, stride);
-                    continue;
-                }
-                const std::uint64_t step = painted->sampleStep;
-                if (step == 0 || (pageRow + row) % step != 0)
-                    continue;
-                // The sampled pixels, converted together.
-                samples.resize((used / step + 1) * 3);
-                std::uint8_t* sample = samples.data();
-                for (const std::array<std::uint64_t, 2>& span : spans)
-                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
-                        std::memcpy(sample, pixels + x * 3, 3);
-                const std::uint64_t count = static_cast<std::uint64_t>(sample - samples.data()) / 3;
-                if (count == 0)
-                    continue;
-                profile_->Apply(samples.data(), count, 1, count * 3);
-                sample = samples.data();
-                for (const std::array<std::uint64_t, 2>& span : spans)
-                    for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
-                        std::memcpy(pixels + x * 3, sample, 3);
-            }
-            if (!marksWhite)
-                return;
+    auto const work = [&](std::uint64_t first, std::uint64_t end) {
+        std::uint8_t* const rgb = read + first * stride;
+        // The runs of each row left unconverted, from the used columns.
+        std::vector<ColorProfileTransform::Spans> left;
+        if (convertsColors_ && painted) {
+            left.resize(end - first);
             for (std::uint64_t row = first; row < end; ++row) {
-                std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
-                const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
-                whiteRows[row] = white ? 0xFF : 0;
-                if (!widens)
-                    continue;
-                std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
-                if (white)
-                    std::memset(rgbw + columns[0] * 4, 0xFF, used * 4);
-                else
-                    add(pixels, rgbw + columns[0] * 4, used);
-                // Columns that are not used hold 0, as in the page's own rows.
-                std::memset(rgbw, 0, columns[0] * 4);
-                std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
+                ColorProfileTransform::Spans& spans = left[row - first];
+                painted->mask.PaintedSpans(pageRow + row, width, columns[0], columns[1], spans);
+                for (std::array<std::uint64_t, 2>& span : spans)
+                    span = {span[0] - columns[0], span[1] - columns[0]};
             }
-        });
-    return got;
+            profile_->Apply(rgb + columns[0] * 3, used, end - first, stride,
+                            [&left](std::uint64_t row) -> ColorProfileTransform::Spans const& { return left[row]; });
+        } else if (convertsColors_) {
+            profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
+        }
+        std::vector<std::uint8_t> samples;
+        for (std::uint64_t row = first; row < end && !left.empty(); ++row) {
+            ColorProfileTransform::Spans const& spans = left[row - first];
+            std::uint8_t* const pixels = read + row * stride + columns[0] * 3;
+            if (spans.empty())
+                continue;
+            // A row white but for its spans is white when they are, once
+            // converted: they are converted to tell.
+            bool keptWhite = marksWhite;
+            std::uint64_t at = 0;
+            for (std::uint64_t s = 0; s <= spans.size() && keptWhite; ++s) {
+                const std::uint64_t to = s < spans.size() ? spans[s][0] : used;
+                keptWhite = !find_if_not_uint8(pixels + at * 3, 0xFF, (to - at) * 3);
+                at = s < spans.size() ? spans[s][1] : used;
+            }
+            if (keptWhite) {
+                for (const std::array<std::uint64_t, 2>& span : spans)
+                    profile_->Apply(pixels + span[0] * 3, span[1] - span[0], 1, stride);
+                continue;
+            }
+            const std::uint64_t step = painted->sampleStep;
+            if (step == 0 || (pageRow + row) % step != 0)
+                continue;
+            // The sampled pixels, converted together.
+            samples.resize((used / step + 1) * 3);
+            std::uint8_t* sample = samples.data();
+            for (const std::array<std::uint64_t, 2>& span : spans)
+                for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
+                    std::memcpy(sample, pixels + x * 3, 3);
+            const std::uint64_t count = static_cast<std::uint64_t>(sample - samples.data()) / 3;
+            if (count == 0)
+                continue;
+            profile_->Apply(samples.data(), count, 1, count * 3);
+            sample = samples.data();
+            for (const std::array<std::uint64_t, 2>& span : spans)
+                for (std::uint64_t x = (span[0] + step - 1) / step * step; x < span[1]; x += step, sample += 3)
+                    std::memcpy(pixels + x * 3, sample, 3);
+        }
+        if (!marksWhite)
+            return;
+        for (std::uint64_t row = first; row < end; ++row) {
+            std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
+            const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
+            whiteRows[row] = white ? 0xFF : 0;
+            if (!widens)
+                continue;
+            std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
+            if (white)
+                std::memset(rgbw + columns[0] * 4, 0xFF, used * 4);
+            else
+                add(pixels, rgbw + columns[0] * 4, used);
+            // Columns that are not used hold 0, as in the page's own rows.
+            std::memset(rgbw, 0, columns[0] * 4);
+            std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
+        }
+    };
+    if (!works || dumps || workers_->GetThreads() < 2) {
+        std::uint64_t rowsRead = 0;
+        const std::uint64_t got = ReadRows(read, rows, stride, &rowsRead);
+        if (decoded != nullptr)
+            *decoded = rowsRead;
+        if (dumps)
+            Dump(read, got);
+        if (works)
+            workers_->Run(rowsRead, work);
+        return got;
+    }
+    // Read in pieces: while a piece is read, the helpers work on the one
+    // before. A piece the stream cuts short ends the band; its rows are
+    // worked on all the same (see above).
+    const std::uint64_t pieceRows = std::max(kMinPieceRows, kReadPieceBytes / std::max<std::uint64_t>(1, rowBytes));
+    // The rows posted are waited for however this call ends: `work` refers
+    // to this frame.
+    struct Posted {
+        RowWorkers& workers;
+        bool pending = false;
+        ~Posted()
+        {
+            if (!pending)
+                return;
+            try {
+                workers.Wait();
+            } catch (...) {
+                // Raised only where the read failed first: that error stands.
+            }
+        }
+    } posted{*workers_};
+    std::uint64_t done = 0;
+    while (done < rows) {
+        const std::uint64_t asked = std::min(pieceRows, rows - done);
+        std::uint64_t got = 0;
+        ReadRows(read + done * stride, asked, stride, &got);
+        if (posted.pending) {
+            posted.pending = false;
+            workers_->Wait();
+        }
+        const std::uint64_t base = done;
+        done += got;
+        auto const piece = [&work, base](std::uint64_t first, std::uint64_t end) { work(base + first, base + end); };
+        if (got < asked || done == rows) {
+            workers_->Run(got, piece);
+            break;
+        }
+        workers_->Post(got, piece, kPostedRows);
+        posted.pending = true;
+    }
+    if (decoded != nullptr)
+        *decoded = done;
+    return done == rows ? rows * rowBytes : 0;
 }
 
 void ARasterPage::SetPaintedWhite(const ADiscMask* mask, std::uint64_t sampleStep)

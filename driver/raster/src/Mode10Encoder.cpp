@@ -1,6 +1,7 @@
 #include "raster/Mode10Encoder.h"
 
 #include "ExtensionBytes.h"
+#include "PixelCopy.h"
 #include "UnalignedWords.h"
 
 #include <trvutils/AQVException.h>
@@ -11,6 +12,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MODE10_WIDE 1
 #endif
 
 namespace {
@@ -238,6 +243,246 @@ inline std::uint8_t* PutLiteralPixels(std::uint8_t* out, const std::uint8_t* row
     return out;
 }
 
+// The first pixel from x on that differs from its seed pixel: eight at a
+// time, then one by one.
+inline std::size_t SameAsSeedEnd(const std::uint8_t* row, const std::uint8_t* seed, std::size_t x, std::size_t n)
+{
+    while (x + 8 <= n && EightPixelsEqual(row + 3 * x, seed + 3 * x))
+        x += 8;
+    while (x < n && Key(row, x) == Key(seed, x))
+        ++x;
+    return x;
+}
+
+// The first pixel from `end` (>= 1) on that is not `key`.
+inline std::size_t RunEnd(const std::uint8_t* row, std::size_t end, std::size_t n, std::uint32_t key)
+{
+#if defined(__SSE2__)
+    // Four pixels at a time while sixteen bytes from pixel end on lie
+    // inside the row.
+    if (end + 6 <= n) {
+        const __m128i pattern = PixelPattern(key);
+        while (end + 6 <= n && PixelsEqual(LoadPixels(row + 3 * end), pattern) == 0x249u)
+            end += 4;
+    }
+#endif
+    while (end < n && KeyBehind(row + 3 * end) == key)
+        ++end;
+    return end;
+}
+
+#if defined(MODE10_WIDE)
+// Eight and more pixels at a time in 32-byte registers, for processors
+// with AVX2 (chosen once): for the literals each pixel in a 32-bit lane as
+// its key, pixels 0 to 3 in the low half and 4 to 7 in the high half.
+
+// Pixels i to i + 4 in the low half and i + 4 to i + 8 in the high half,
+// each half's sixteenth byte the first of a further pixel, without the
+// lowest bit of each pixel's third byte: reads 28 bytes from pixel i on.
+[[gnu::target("avx2")]] inline __m256i WideBytes(const std::uint8_t* p)
+{
+    const __m256i bytes =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    return _mm256_and_si256(
+        bytes,
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1)));
+}
+
+// Keys of pixels i to i + 7 of WideBytes(pixel i), or with `next` of
+// pixels i + 1 to i + 8.
+template <bool next = false>
+[[gnu::target("avx2")]] inline __m256i WideKeys(__m256i bytes)
+{
+    constexpr char k = next ? 3 : 0;
+    return _mm256_shuffle_epi8(
+        bytes,
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(k, k + 1, k + 2, -1, k + 3, k + 4, k + 5, -1, k + 6, k + 7, k + 8, -1,
+                                                  k + 9, k + 10, k + 11, -1)));
+}
+
+// Where the scan of a literal starting its check at pixel j stops (see the
+// scalar scan in EncodeRow): eight pixels at a time while pixel j + 8
+// comes before the row's last pixel; answers the pixel it stopped at, or
+// the first one it did not look at with `stopped` false.
+[[gnu::target("avx2")]] inline std::size_t WideLiteralStop(const std::uint8_t* row, const std::uint8_t* seed,
+                                                           std::size_t j, std::size_t n, std::uint32_t cache,
+                                                           bool& stopped)
+{
+    const __m256i cached = _mm256_set1_epi32(static_cast<int>(cache));
+    for (; j + 10 <= n; j += 8) {
+        const __m256i rowBytes = WideBytes(row + 3 * j);
+        const __m256i seedBytes = WideBytes(seed + 3 * j);
+        const __m256i here = WideKeys(rowBytes);
+        const __m256i same = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(here, WideKeys<true>(rowBytes)),
+                            _mm256_cmpeq_epi32(here, WideKeys(seedBytes))),
+            _mm256_or_si256(_mm256_cmpeq_epi32(here, WideKeys<true>(seedBytes)), _mm256_cmpeq_epi32(here, cached)));
+        if (const unsigned stops = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same)))) {
+            stopped = true;
+            return j + static_cast<unsigned>(std::countr_zero(stops));
+        }
+    }
+    stopped = false;
+    return j;
+}
+
+// The byte mask of 32 bytes from a pixel's first byte on that clears the
+// lowest bit of each pixel's third byte.
+[[gnu::target("avx2")]] inline __m256i WideKeep()
+{
+    return _mm256_setr_epi8(-1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1,
+                            -2, -1, -1, -2, -1, -1, -2, -1, -1);
+}
+
+// The first pixel from x on that differs from its seed pixel: sixteen
+// pixels (48 bytes) at a time; answers where fewer are left otherwise.
+[[gnu::target("avx2")]] inline std::size_t WideSameAsSeed(const std::uint8_t* row, const std::uint8_t* seed,
+                                                          std::size_t x, std::size_t n)
+{
+    // A pixel that differs at once, as after most runs, without waiting
+    // for the masks.
+    if (x < n && Key(row, x) != Key(seed, x))
+        return x;
+    const __m256i keepLow = WideKeep();
+    const __m128i keepHigh = _mm_setr_epi8(-2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2);
+    for (; x + 16 <= n; x += 16) {
+        const std::uint8_t* const r = row + 3 * x;
+        const std::uint8_t* const s = seed + 3 * x;
+        const __m256i low = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+        const __m128i high = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 32)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
+        if (_mm256_testz_si256(low, keepLow) && _mm_testz_si128(high, keepHigh))
+            continue;
+        const std::uint64_t same = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                                       _mm256_cmpeq_epi8(_mm256_and_si256(low, keepLow), _mm256_setzero_si256()))) |
+            (std::uint64_t{static_cast<std::uint16_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(high, keepHigh), _mm_setzero_si128())))}
+             << 32);
+        return x + static_cast<unsigned>(std::countr_zero(~same)) / 3;
+    }
+    return SameAsSeedEnd(row, seed, x, n);
+}
+
+// The first pixel from `end` on that is not `key`: ten pixels (30 bytes)
+// at a time while 32 bytes lie inside the row; answers where fewer are
+// left otherwise.
+[[gnu::target("avx2")]] inline std::size_t WideRunEnd(const std::uint8_t* row, std::size_t end, std::size_t n,
+                                                      std::uint32_t key)
+{
+    // The key's three bytes over and over from a pixel's first byte on.
+    const __m256i pattern = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(key)),
+                                                _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+                                                                 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1));
+    const __m256i keep = WideKeep();
+    for (; end + 11 <= n; end += 10) {
+        const __m256i bytes =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 3 * end)), keep);
+        const unsigned same = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, pattern)));
+        if ((same & 0x3FFFFFFFu) != 0x3FFFFFFFu)
+            return end + static_cast<unsigned>(std::countr_zero(~same)) / 3;
+    }
+    return RunEnd(row, end, n, key);
+}
+
+// For each set of fitting pixels among four (bit k: pixel k's lane holds
+// its delta, else its new pixel's three bytes), the byte shuffle that
+// packs the four codes in order, each delta high byte first, and their
+// byte count.
+struct PackTable {
+    alignas(16) std::uint8_t shuffle[16][16];
+    std::uint8_t length[16];
+};
+
+constexpr PackTable MakePackTable()
+{
+    PackTable t{};
+    for (unsigned fits = 0; fits < 16; ++fits) {
+        unsigned k = 0;
+        for (unsigned pixel = 0; pixel < 4; ++pixel) {
+            const unsigned lane = 4 * pixel;
+            if (fits & (1u << pixel)) {
+                t.shuffle[fits][k++] = static_cast<std::uint8_t>(lane + 1);
+                t.shuffle[fits][k++] = static_cast<std::uint8_t>(lane);
+            } else {
+                for (unsigned b = 0; b < 3; ++b)
+                    t.shuffle[fits][k++] = static_cast<std::uint8_t>(lane + b);
+            }
+        }
+        t.length[fits] = static_cast<std::uint8_t>(k);
+        for (; k < 16; ++k)
+            t.shuffle[fits][k] = 0x80;
+    }
+    return t;
+}
+
+constexpr PackTable kPack = MakePackTable();
+
+// Pixels first to end - 1 of a literal: eight at a time, each a delta or a
+// new pixel without a branch, while ten pixels are left in the row (the
+// last eight of the literal may be fewer), then as PutLiteralPixels. Each
+// eight stores 16 bytes twice, at most 28 bytes past the output so far:
+// within Mode10MaxCompressedSize, which allows four bytes to every pixel
+// (as many as any pixel before these took).
+[[gnu::target("avx2,popcnt")]] inline std::uint8_t* WideLiteralPixels(std::uint8_t* out, const std::uint8_t* row,
+                                                                      const std::uint8_t* seed, std::size_t first,
+                                                                      std::size_t end, std::size_t n)
+{
+    std::size_t i = first;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i < end && i + 10 <= n; i += 8) {
+        std::uint8_t* const start = out;
+        const __m256i r = WideKeys(WideBytes(row + 3 * i));
+        const __m256i s = WideKeys(WideBytes(seed + 3 * i));
+        // A pixel fits a delta when its first two components differ from
+        // the seed's by -16 to 15, its third by -32 to 30 (always even).
+        const __m256i over = _mm256_or_si256(_mm256_subs_epu8(_mm256_subs_epu8(r, s), _mm256_set1_epi32(0x001E0F0F)),
+                                             _mm256_subs_epu8(_mm256_subs_epu8(s, r), _mm256_set1_epi32(0x00201010)));
+        const __m256i fits = _mm256_cmpeq_epi32(over, zero);
+        // The delta: the differences mod 32 (the third mod 64) weighted to
+        // 2048 d0 + 64 d1 + d2, twice the fields side by side, halved and
+        // marked.
+        const __m256i fields = _mm256_and_si256(_mm256_sub_epi8(r, s), _mm256_set1_epi32(0x003E1F1F));
+        const __m256i pairs = _mm256_maddubs_epi16(fields, _mm256_set1_epi32(0x00010240));
+        const __m256i delta = _mm256_or_si256(
+            _mm256_srli_epi32(_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010020)), 1), _mm256_set1_epi32(0x8000));
+        // The new pixel's bytes in order: c0 >> 1, c0 << 7 | c1 >> 1,
+        // c1 << 7 | c2 >> 1.
+        const __m256i whole =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(r, 1), _mm256_set1_epi32(0x007F7F7F)),
+                            _mm256_and_si256(_mm256_slli_epi32(r, 15), _mm256_set1_epi32(0x00808000)));
+        const __m256i codes = _mm256_blendv_epi8(whole, delta, fits);
+        const unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fits)));
+        const unsigned low = mask & 15u, high = mask >> 4;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm256_castsi256_si128(codes),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[low]))));
+        out += kPack.length[low];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm256_extracti128_si256(codes, 1),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[high]))));
+        out += kPack.length[high];
+        // Fewer than eight left: the codes of those kept, the rest to be
+        // written over.
+        if (end - i < 8) {
+            const unsigned kept = static_cast<unsigned>(end - i);
+            out = start + 3 * kept - static_cast<unsigned>(std::popcount(mask & ((1u << kept) - 1)));
+        }
+    }
+    return PutLiteralPixels(out, row, seed, i, end, n);
+}
+
+bool HasWideUnit()
+{
+    static const bool present = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    return present;
+}
+#endif
+
 }  // namespace
 
 std::size_t Mode10MaxCompressedSize(std::size_t length) noexcept
@@ -248,22 +493,14 @@ std::size_t Mode10MaxCompressedSize(std::size_t length) noexcept
     return (length / 3) * 4 + 4;
 }
 
-std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::size_t seedLength,
-                            std::uint8_t* output, std::size_t outputCapacity, std::size_t length,
-                            std::size_t bytesPerPixel)
-{
-    if (bytesPerPixel != 3)
-        throw trvutils::AQVBadParameterException("EncodeMode10Row - only pixels of 3 bytes are supported");
-    if (seedLength < length)
-        throw trvutils::AQVBadParameterException("EncodeMode10Row - seed row is shorter than the row");
-    if (outputCapacity < Mode10MaxCompressedSize(length))
-        throw trvutils::AQVBadParameterException("EncodeMode10Row - output buffer is too small");
+namespace {
 
-    const std::size_t n = length / 3;
-    // A row like its seed, common in a label's areas of one colour, has
-    // nothing to send.
-    if (n == 0)
-        return 0;
+// The row's n pixels (n >= 1) into output; kWide takes the 32-byte
+// paths, which give the same bytes.
+template <bool kWide>
+[[gnu::always_inline]] inline std::size_t EncodeRow(const std::uint8_t* row, const std::uint8_t* seed,
+                                                    std::uint8_t* output, std::size_t n)
+{
     const std::size_t last = n - 1;
     // Keys of pixels 1 to last come from one word read each; only pixel 0
     // needs Key(), which reads its bytes.
@@ -275,11 +512,13 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
     std::size_t x = 0;
     while (x < n) {
         const std::size_t start = x;
-        // Pixels equal to the seed: eight at a time, then one by one.
-        while (x + 8 <= n && EightPixelsEqual(row + 3 * x, seed + 3 * x))
-            x += 8;
-        while (x < n && Key(row, x) == Key(seed, x))
-            ++x;
+        // Pixels equal to the seed.
+#if defined(MODE10_WIDE)
+        if constexpr (kWide)
+            x = WideSameAsSeed(row, seed, x, n);
+        else
+#endif
+            x = SameAsSeedEnd(row, seed, x, n);
         if (x == n)
             break;  // the tail equals the seed
         const std::size_t offset = x - start;
@@ -303,18 +542,13 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         const bool isRun = x + 1 < last && rowAt(x + 1) == current;
         const std::size_t offsetField = offset < 3 ? offset : 3;
         if (isRun) {
-            std::size_t end = x + 2;
-#if defined(__SSE2__)
-            // Four pixels at a time while sixteen bytes from pixel end on
-            // lie inside the row.
-            if (end + 6 <= n) {
-                const __m128i pattern = PixelPattern(current);
-                while (end + 6 <= n && PixelsEqual(LoadPixels(row + 3 * end), pattern) == 0x249u)
-                    end += 4;
-            }
+            std::size_t end;
+#if defined(MODE10_WIDE)
+            if constexpr (kWide)
+                end = WideRunEnd(row, x + 2, n, current);
+            else
 #endif
-            while (end < n && rowAt(end) == current)
-                ++end;
+                end = RunEnd(row, x + 2, n, current);
             const std::size_t count = end - x;
             const std::size_t countField = count - 2 < 7 ? count - 2 : 7;
             *out++ = static_cast<std::uint8_t>(0x80 | (source << 5) | (offsetField << 3) | countField);
@@ -334,11 +568,15 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         std::size_t j = x + 1;
         if (j < last) {
             bool stopped = false;
+#if defined(MODE10_WIDE)
+            if constexpr (kWide)
+                j = WideLiteralStop(row, seed, j, n, cache, stopped);
+#endif
 #if defined(__SSE2__)
             const __m128i cacheBytes = PixelPattern(cache);
             // Four pixels at a time while pixel j + 4 comes before the last
             // and the reads stay inside the rows.
-            for (; j + 7 <= n; j += 4) {
+            for (; !stopped && j + 7 <= n; j += 4) {
                 if (const unsigned stops = LiteralStops(row, seed, j, cacheBytes)) {
                     j += static_cast<unsigned>(std::countr_zero(stops)) / 3;
                     stopped = true;
@@ -376,15 +614,22 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         // Further pixels; with an extended count the extension bytes sit
         // after the eighth pixel and then after every further 255 pixels.
         const std::size_t end = x + count;
+        const auto putPixels = [row, seed, n](std::uint8_t* to, std::size_t first, std::size_t stop) {
+#if defined(MODE10_WIDE)
+            if constexpr (kWide)
+                return WideLiteralPixels(to, row, seed, first, stop, n);
+#endif
+            return PutLiteralPixels(to, row, seed, first, stop, n);
+        };
         if (countField != 7) {
-            out = PutLiteralPixels(out, row, seed, x + 1, end, n);
+            out = putPixels(out, x + 1, end);
         } else {
             std::size_t i = x + 8;
-            out = PutLiteralPixels(out, row, seed, x + 1, i, n);
+            out = putPixels(out, x + 1, i);
             for (;;) {
                 const std::size_t chunk = end - i < 255 ? end - i : 255;
                 *out++ = static_cast<std::uint8_t>(chunk);
-                out = PutLiteralPixels(out, row, seed, i, i + chunk, n);
+                out = putPixels(out, i, i + chunk);
                 i += chunk;
                 if (chunk < 255)
                     break;
@@ -393,4 +638,37 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         x = end;
     }
     return static_cast<std::size_t>(out - output);
+}
+
+#if defined(MODE10_WIDE)
+[[gnu::target("avx2,popcnt")]] std::size_t EncodeRowWide(const std::uint8_t* row, const std::uint8_t* seed,
+                                                         std::uint8_t* output, std::size_t n)
+{
+    return EncodeRow<true>(row, seed, output, n);
+}
+#endif
+
+}  // namespace
+
+std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::size_t seedLength,
+                            std::uint8_t* output, std::size_t outputCapacity, std::size_t length,
+                            std::size_t bytesPerPixel)
+{
+    if (bytesPerPixel != 3)
+        throw trvutils::AQVBadParameterException("EncodeMode10Row - only pixels of 3 bytes are supported");
+    if (seedLength < length)
+        throw trvutils::AQVBadParameterException("EncodeMode10Row - seed row is shorter than the row");
+    if (outputCapacity < Mode10MaxCompressedSize(length))
+        throw trvutils::AQVBadParameterException("EncodeMode10Row - output buffer is too small");
+
+    const std::size_t n = length / 3;
+    // A row like its seed, common in a label's areas of one colour, has
+    // nothing to send.
+    if (n == 0)
+        return 0;
+#if defined(MODE10_WIDE)
+    if (HasWideUnit() && UsesFastPaths())
+        return EncodeRowWide(row, seed, output, n);
+#endif
+    return EncodeRow<false>(row, seed, output, n);
 }

@@ -11,7 +11,8 @@ void ScalarCopyARGBToRGB(void* dst, const void* src, std::size_t pixels);
 // Whether the kernels take their fast paths (SetPixelCopyPath does not
 // force the plain code): the deferred W channel's and the 4-to-3 byte
 // copies' vector paths, the smoothing filter's runs of one colour and its
-// skipped passes below strength 3.
+// skipped passes below strength 3, the mode-10 row encoder's 32-byte
+// paths.
 bool UsesFastPaths();
 // Whether a kernel takes its vector path: fast paths are taken and the
 // processor has the unit (Gestalt's processor features).

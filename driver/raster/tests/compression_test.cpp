@@ -3,6 +3,7 @@
 #include "raster/AMode2Compressor.h"
 #include "raster/AMode9Compression.h"
 #include "raster/Mode10Encoder.h"
+#include "raster/PixelRuns.h"
 #include "raster/RowDecoders.h"
 
 #include <trvutils/AQVException.h>
@@ -439,6 +440,59 @@ TEST(RowEncoding, Mode9ScansGiveTheSameBytes)
                     }
                 }
             }
+        }
+    }
+}
+
+// The method-10 encoder's fast paths (32 bytes at a time where the
+// processor has them) give the bytes of its plain path: noise, pixels near
+// their seed pixels on both sides of a delta's limits, rows equal to the
+// seed but for the dropped bit, single pixels and runs of white and a few
+// colours (cached and repeated pixels) and the random rows, at lengths
+// around the paths' steps and a literal's count extensions (8 and 8 + 255
+// pixels).
+TEST(RowEncoding, Mode10PathsGiveTheSameBytes)
+{
+    std::mt19937 rng(20261218);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 1; n <= 40; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {63u, 64u, 65u, 262u, 263u, 264u, 265u, 271u, 520u, 2835u})
+        lengths.push_back(n);
+    const P palette[8] = {W, Red, {0, 0, 0}, {40, 200, 90}, {41, 200, 90}, {7, 7, 250}, {128, 64, 32}, {0, 255, 0}};
+    for (std::size_t n : lengths) {
+        for (int kind = 0; kind < 5; ++kind) {
+            Bytes seed(3 * n);
+            for (auto& b : seed)
+                b = static_cast<std::uint8_t>(rng());
+            Bytes row = seed;
+            if (kind == 0) {
+                for (auto& b : row)
+                    b = static_cast<std::uint8_t>(rng());
+            } else if (kind == 1) {
+                for (auto& b : row)
+                    b = static_cast<std::uint8_t>(std::clamp(int(b) + int(rng() % 68) - 34, 0, 255));
+            } else if (kind == 2) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    row[3 * i + 2] ^= static_cast<std::uint8_t>(rng() & 1);
+                    if (rng() % 29 == 0)
+                        row[3 * i] = static_cast<std::uint8_t>(rng());
+                }
+            } else if (kind == 3) {
+                seed = rng() % 2 ? PixelRun(n, W) : seed;
+                row.clear();
+                while (row.size() < 3 * n) {
+                    const P p = palette[rng() % 8];
+                    for (std::size_t k = rng() % 3 ? 1 : 1 + rng() % 40; k > 0 && row.size() < 3 * n; --k)
+                        row.insert(row.end(), {p.r, p.g, p.b});
+                }
+            } else {
+                row = RandomRow(rng, seed, 3);
+            }
+            SetPixelCopyPath(PixelCopyPath::kScalar);
+            const Bytes plain = Mode10(row, seed);
+            SetPixelCopyPath(PixelCopyPath::kAuto);
+            ASSERT_EQ(Mode10(row, seed), plain) << n << " pixels, kind " << kind;
         }
     }
 }

@@ -15,7 +15,8 @@ std::size_t Mode10MaxCompressedSize(std::size_t length) noexcept;
 // Raises AQVBadParameterException, writing nothing, when the seed holds fewer
 // than `length` bytes, `outputCapacity` is below
 // Mode10MaxCompressedSize(length) or bytesPerPixel is not 3. Neither row is
-// changed.
+// changed; bytes of output past the count answered may be, up to
+// Mode10MaxCompressedSize(length).
 std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::size_t seedLength,
                             std::uint8_t* output, std::size_t outputCapacity, std::size_t length,
                             std::size_t bytesPerPixel = 3);

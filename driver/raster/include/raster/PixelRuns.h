@@ -35,8 +35,9 @@ void copy_RGB_to_ARGB(void* dst, const void* src, std::size_t pixels);
 // processor features); the rest of the run and every other run are copied
 // by the scalar code. Both paths give the same bytes. Tests force the scalar
 // path and count the vector passes made. Forced, it also keeps the other
-// pixel kernels (the deferred W channel, the colour smoothing) to their
-// plain code, which gives the same bytes as their fast paths.
+// pixel kernels (the deferred W channel, the colour smoothing, the mode-10
+// row encoder) to their plain code, which gives the same bytes as their
+// fast paths.
 enum class PixelCopyPath { kAuto, kScalar };
 void SetPixelCopyPath(PixelCopyPath path);
 std::uint64_t GetPixelCopyVectorPasses();

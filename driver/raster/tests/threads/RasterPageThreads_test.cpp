@@ -75,7 +75,13 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
             }
         }
     };
-    const unsigned width = 301, height = 700;
+    // A narrow page read band by band; wide ones, whose bands are read in
+    // pieces each worked on while the next is read, one of them cut short
+    // within its second band (whose rows are then not handed out).
+    struct Shape {
+        unsigned width, height;
+        long rowsWritten;
+    } const shapes[] = {{301, 700, -1}, {2900, 300, -1}, {2900, 300, 150}};
     const testsupport::TempFolder folder;
     const std::string profile = Gamma18Profile(folder);
     // The planes of RGB24_K1: the W channel deferred.
@@ -87,42 +93,49 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
                        {true, false, false, false, false}, {true, true, true, false, false},
                        {true, true, true, true, false},    {true, true, true, false, true},
                        {false, true, false, true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.profile ? "profile " : "") << (c.white ? "W " : "")
-                                        << (c.clipColumns ? "clip columns " : "") << (c.deferred ? "deferred " : "")
-                                        << (c.pending ? "pending" : ""));
-        std::vector<std::uint8_t> one;
-        // The last: the next band read ahead, on two threads.
-        for (unsigned run = 0; run < 4; ++run) {
-            const unsigned threads = run < 3 ? 1U << run : 2U;
-            testsupport::RasterFile file({testsupport::RasterHeader(width, height, CUPS_CSPACE_RGB, 8, 24),
-                                          testsupport::RasterHeader(width, height / 3, CUPS_CSPACE_RGB, 8, 24)},
-                                         fill);
-            ARasterPageSetup s;
-            s.resolution = {600, 600};
-            // A page narrower than the raster: with clipColumnsOnly only its
-            // middle columns are used.
-            s.pageRect = {0, 0, height * 72.0 / 600, (width - 40) * 72.0 / 600};
-            s.paperRect = s.pageRect;
-            s.addsWhiteChannel = c.white;
-            s.clipColumnsOnly = c.clipColumns;
-            if (c.profile)
-                s.colorProfile = profile;
-            s.rowThreads = threads;
-            s.leavesWhitePending = c.pending;
-            s.readsAhead = run >= 3;
-            if (c.deferred)
-                s.deviceFormat = rgb24k1.Get();
-            const std::vector<std::uint8_t> bands = Bands(s, file.Descriptor());
-            ASSERT_EQ(bands.size(),
-                      std::uint64_t{width} * (height + height / 3) * (c.white && !c.pending ? 4 : 3) +
-                          (height + height / 3));
-            if (run == 0) {
-                one = bands;
-                continue;
+    for (const Shape& shape : shapes) {
+        const unsigned width = shape.width, height = shape.height;
+        const bool cut = shape.rowsWritten >= 0;
+        // A cut page is the stream's last.
+        std::vector<cups_page_header2_t> headers{testsupport::RasterHeader(width, height, CUPS_CSPACE_RGB, 8, 24)};
+        if (!cut)
+            headers.push_back(testsupport::RasterHeader(width, height / 3, CUPS_CSPACE_RGB, 8, 24));
+        const std::uint64_t rows =
+            cut ? static_cast<std::uint64_t>(shape.rowsWritten) / 128 * 128 : height + height / 3;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << width << "x" << height << (cut ? " cut " : " ") << (c.profile ? "profile " : "")
+                         << (c.white ? "W " : "") << (c.clipColumns ? "clip columns " : "")
+                         << (c.deferred ? "deferred " : "") << (c.pending ? "pending" : ""));
+            std::vector<std::uint8_t> one;
+            // The last: the next band read ahead, on two threads.
+            for (unsigned run = 0; run < 4; ++run) {
+                const unsigned threads = run < 3 ? 1U << run : 2U;
+                testsupport::RasterFile file(headers, fill, shape.rowsWritten);
+                ARasterPageSetup s;
+                s.resolution = {600, 600};
+                // A page narrower than the raster: with clipColumnsOnly only its
+                // middle columns are used.
+                s.pageRect = {0, 0, height * 72.0 / 600, (width - 40) * 72.0 / 600};
+                s.paperRect = s.pageRect;
+                s.addsWhiteChannel = c.white;
+                s.clipColumnsOnly = c.clipColumns;
+                if (c.profile)
+                    s.colorProfile = profile;
+                s.rowThreads = threads;
+                s.leavesWhitePending = c.pending;
+                s.readsAhead = run >= 3;
+                if (c.deferred)
+                    s.deviceFormat = rgb24k1.Get();
+                const std::vector<std::uint8_t> bands = Bands(s, file.Descriptor());
+                ASSERT_EQ(bands.size(), std::uint64_t{width} * rows * (c.white && !c.pending ? 4 : 3) + rows);
+                if (run == 0) {
+                    one = bands;
+                    continue;
+                }
+                for (std::size_t i = 0; i < bands.size(); ++i)
+                    ASSERT_EQ(bands[i], one[i]) << threads << " threads, byte " << i;
             }
-            for (std::size_t i = 0; i < bands.size(); ++i)
-                ASSERT_EQ(bands[i], one[i]) << threads << " threads, byte " << i;
         }
     }
 }
