@@ -8,11 +8,13 @@
 #include <lcms2_plugin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
+#include <smmintrin.h>
+#define MATRIXSHAPER8_X86 1
 #endif
 
 namespace {
@@ -124,61 +126,138 @@ std::unique_ptr<MatrixShaper8 const> MatrixShaper8::FromPipeline(cmsPipeline con
     return tables;
 }
 
-void MatrixShaper8::Convert(std::uint8_t* at, std::uint64_t count) const
+namespace {
+
+using Column = std::array<std::uint32_t, 4>;
+
+// What a loop reads, in locals: a store through the pixels may alias any
+// table, which would make the compiler read them again.
+struct Tables {
+    Column const* red;
+    Column const* green;
+    Column const* blue;
+    std::uint8_t const* first;
+    std::uint8_t const* second;
+    std::uint8_t const* third;
+};
+
+[[gnu::noinline]] void ConvertScalar(Tables const tables, std::uint8_t* at, std::uint8_t* const end)
 {
-    // Everything read into locals first: a store through `at` may alias
-    // any table, which would make the compiler read them again.
-    auto const* const red = columns_[0].data();
-    auto const* const green = columns_[1].data();
-    auto const* const blue = columns_[2].data();
-    std::uint8_t const* const first = second_[secondOf_[0]].data();
-    std::uint8_t const* const second = second_[secondOf_[1]].data();
-    std::uint8_t const* const third = second_[secondOf_[2]].data();
-    std::uint8_t* const end = at + count * 3;
-#if defined(__SSE2__) && defined(__x86_64__)
-    // Two pixels at a time, a pixel's three sums in one register (the
-    // fourth lane unused); the 32-bit lanes wrap as lcms2's sums do. The
-    // sums shifted to 1.14 are narrowed to 16 bits with saturation, which
-    // keeps what the clipping to 0..1 gives.
-    auto const column = [](std::array<std::uint32_t, 4> const* table, std::uint8_t value) {
-        return _mm_loadu_si128(reinterpret_cast<__m128i const*>(table[value].data()));
-    };
-    __m128i const zero = _mm_setzero_si128();
-    __m128i const one = _mm_set1_epi16(static_cast<std::int16_t>(kOne14));
-    for (; end - at >= 6; at += 6) {
-        __m128i const a = _mm_add_epi32(_mm_add_epi32(column(red, at[0]), column(green, at[1])), column(blue, at[2]));
-        __m128i const b = _mm_add_epi32(_mm_add_epi32(column(red, at[3]), column(green, at[4])), column(blue, at[5]));
-        __m128i const clipped =
-            _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(a, 14), _mm_srai_epi32(b, 14)), zero), one);
-        auto const low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(clipped));
-        auto const high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(clipped, clipped)));
-        std::uint8_t const out0 = first[low & 0xFFFF];
-        std::uint8_t const out1 = second[(low >> 16) & 0xFFFF];
-        std::uint8_t const out2 = third[(low >> 32) & 0xFFFF];
-        std::uint8_t const out3 = first[high & 0xFFFF];
-        std::uint8_t const out4 = second[(high >> 16) & 0xFFFF];
-        std::uint8_t const out5 = third[(high >> 32) & 0xFFFF];
-        at[0] = out0;
-        at[1] = out1;
-        at[2] = out2;
-        at[3] = out3;
-        at[4] = out4;
-        at[5] = out5;
-    }
-#endif
     // The sum wraps as lcms2's does; its 1.14 result, clipped to 0..1.
     auto const clip = [](std::uint32_t sum) {
         return static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(sum) >> 14, 0, 16384));
     };
     for (; at != end; at += 3) {
-        auto const& r = red[at[0]];
-        auto const& g = green[at[1]];
-        auto const& b = blue[at[2]];
-        std::uint8_t const out0 = first[clip(r[0] + g[0] + b[0])];
-        std::uint8_t const out1 = second[clip(r[1] + g[1] + b[1])];
-        std::uint8_t const out2 = third[clip(r[2] + g[2] + b[2])];
+        Column const& r = tables.red[at[0]];
+        Column const& g = tables.green[at[1]];
+        Column const& b = tables.blue[at[2]];
+        std::uint8_t const out0 = tables.first[clip(r[0] + g[0] + b[0])];
+        std::uint8_t const out1 = tables.second[clip(r[1] + g[1] + b[1])];
+        std::uint8_t const out2 = tables.third[clip(r[2] + g[2] + b[2])];
         at[0] = out0;
         at[1] = out1;
         at[2] = out2;
+    }
+}
+
+#if defined(MATRIXSHAPER8_X86)
+// A pixel a step, its three sums in one register (the fourth lane, whose
+// column entries are 0, stays 0); the 32-bit lanes wrap as lcms2's sums do.
+// The loops are bound by the number of instructions a pixel takes: wider
+// steps (two or eight pixels, gathers from the second tables, the output
+// put together in a register) took more and were slower.
+
+__m128i ColumnSum(Tables const& tables, std::uint8_t const* at)
+{
+    auto const column = [](Column const* table, std::uint8_t value) {
+        return _mm_loadu_si128(reinterpret_cast<__m128i const*>(table[value].data()));
+    };
+    return _mm_add_epi32(_mm_add_epi32(column(tables.red, at[0]), column(tables.green, at[1])),
+                         column(tables.blue, at[2]));
+}
+
+// SSE2 has no 32-bit minimum: the sums shifted to 1.14 are narrowed to 16
+// bits with saturation, which keeps what the clipping to 0..1 gives, and
+// widened again.
+[[gnu::noinline]] void ConvertSse2(Tables const tables, std::uint8_t* at, std::uint8_t* const end)
+{
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const one = _mm_set1_epi16(static_cast<std::int16_t>(kOne14));
+    for (; at != end; at += 3) {
+        __m128i const shifted = _mm_srai_epi32(ColumnSum(tables, at), 14);
+        __m128i const clipped =
+            _mm_unpacklo_epi16(_mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(shifted, shifted), zero), one), zero);
+        auto const low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(clipped));
+        auto const high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(clipped, clipped)));
+        std::uint8_t const out0 = tables.first[static_cast<std::uint32_t>(low)];
+        std::uint8_t const out1 = tables.second[low >> 32];
+        std::uint8_t const out2 = tables.third[static_cast<std::uint32_t>(high)];
+        at[0] = out0;
+        at[1] = out1;
+        at[2] = out2;
+    }
+}
+
+__attribute__((target("sse4.1"))) void ConvertSse41(Tables const tables, std::uint8_t* at, std::uint8_t* const end)
+{
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const one = _mm_set1_epi32(static_cast<std::int32_t>(kOne14));
+    for (; at != end; at += 3) {
+        __m128i const clipped = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(ColumnSum(tables, at), 14), zero), one);
+        auto const low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(clipped));
+        auto const high = static_cast<std::uint64_t>(_mm_extract_epi64(clipped, 1));
+        std::uint8_t const out0 = tables.first[static_cast<std::uint32_t>(low)];
+        std::uint8_t const out1 = tables.second[low >> 32];
+        std::uint8_t const out2 = tables.third[static_cast<std::uint32_t>(high)];
+        at[0] = out0;
+        at[1] = out1;
+        at[2] = out2;
+    }
+}
+#endif
+
+MatrixShaper8::Loop Fastest()
+{
+#if defined(MATRIXSHAPER8_X86)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") ? MatrixShaper8::Loop::kSse41 : MatrixShaper8::Loop::kSse2;
+#else
+    return MatrixShaper8::Loop::kScalar;
+#endif
+}
+
+// The loop Convert runs, chosen once.
+std::atomic<MatrixShaper8::Loop>& Chosen()
+{
+    static std::atomic<MatrixShaper8::Loop> chosen{Fastest()};
+    return chosen;
+}
+
+}  // namespace
+
+MatrixShaper8::Loop MatrixShaper8::UseLoop(Loop loop)
+{
+    Loop const runs = std::max(loop, Fastest());
+    Chosen().store(runs, std::memory_order_relaxed);
+    return runs;
+}
+
+void MatrixShaper8::Convert(std::uint8_t* at, std::uint64_t count) const
+{
+    Tables const tables{columns_[0].data(),           columns_[1].data(),           columns_[2].data(),
+                        second_[secondOf_[0]].data(), second_[secondOf_[1]].data(), second_[secondOf_[2]].data()};
+    std::uint8_t* const end = at + count * 3;
+    switch (Chosen().load(std::memory_order_relaxed)) {
+#if defined(MATRIXSHAPER8_X86)
+    case Loop::kSse41:
+        ConvertSse41(tables, at, end);
+        return;
+    case Loop::kSse2:
+        ConvertSse2(tables, at, end);
+        return;
+#endif
+    default:
+        ConvertScalar(tables, at, end);
+        return;
     }
 }

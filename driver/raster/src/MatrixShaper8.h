@@ -26,6 +26,15 @@ public:
     // Converts `count` pixels of 3 bytes at `at`, in place.
     void Convert(std::uint8_t* at, std::uint64_t count) const;
 
+    // The loops Convert can run, fastest first: a pixel a step with
+    // SSE4.1's 32-bit clipping, a pixel a step with SSE2's 16-bit clipping,
+    // plain C++. Convert runs the fastest the processor has.
+    enum class Loop { kSse41, kSse2, kScalar };
+    // For the tests, which check each loop against lcms2: makes Convert run
+    // `loop`, or the fastest the processor has after it, and returns the one
+    // it runs. Not while a conversion runs.
+    static Loop UseLoop(Loop loop);
+
 private:
     MatrixShaper8() = default;
 

@@ -2,13 +2,15 @@
 // each profile the driver ships and a few others made with lcms2, comes out
 // as a plain lcms2 transform of that profile (its default flags) converts
 // it. Between matrix-shaper profiles the conversion runs lcms2's tables in
-// a loop of its own, which must give the same bytes for every input; a
-// profile of a colour table goes to lcms2's transform.
+// loops of its own, each of which (all the processor has) must give the
+// same bytes for every input; a profile of a colour table goes to lcms2's
+// transform.
 #include <raster/ColorProfileTransform.h>
 
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
+#include "../src/MatrixShaper8.h"
 #include "support/Gamma18Profile.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,22 +176,38 @@ TEST(ColorProfileTransform, EveryColourAsLcms2ConvertsIt)
     }
     ASSERT_GE(shipped, 2u) << "the bundle's profiles";
 
+    // Each loop of the tables that the processor has, the fastest last (it
+    // is the one left in use).
+    struct LoopGuard {
+        ~LoopGuard() { MatrixShaper8::UseLoop(MatrixShaper8::Loop::kSse41); }
+    } guard;
+    using Loop = std::pair<MatrixShaper8::Loop, char const*>;
+    std::vector<Loop> loops;
+    for (Loop const& loop : {Loop{MatrixShaper8::Loop::kScalar, "scalar"}, Loop{MatrixShaper8::Loop::kSse2, "SSE2"},
+                             Loop{MatrixShaper8::Loop::kSse41, "SSE4.1"}})
+        if (MatrixShaper8::UseLoop(loop.first) == loop.first)
+            loops.push_back(loop);
+
     const std::vector<std::uint8_t> colours = EveryColour();
     for (auto const& [path, ownTables] : profiles) {
         SCOPED_TRACE(path);
         const std::vector<std::uint8_t> want = AsLcms2ConvertsThem(colours, path);
         ASSERT_NE(want, colours) << "the profile changes colours";
-        std::vector<std::uint8_t> got = colours;
         const auto transform = ColorProfileTransform::ForProfile(path);
         EXPECT_EQ(transform->UsesOwnTables(), ownTables);
-        // Odd counts: the last column goes through the one-pixel path of the
-        // conversion's loop.
-        transform->Apply(got.data(), kPixels - 1, kRows, kStride);
-        transform->Apply(got.data() + (kPixels - 1) * 3, 1, kRows, kStride);
-        if (std::memcmp(got.data(), want.data(), got.size()) != 0) {
-            const std::size_t i =
-                static_cast<std::size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
-            FAIL() << "differs at row " << i / kStride << " byte " << i % kStride;
+        for (auto const& [loop, name] : loops) {
+            SCOPED_TRACE(name);
+            MatrixShaper8::UseLoop(loop);
+            std::vector<std::uint8_t> got = colours;
+            // Odd counts and rows that start at every offset in a word; the
+            // last column alone.
+            transform->Apply(got.data(), kPixels - 1, kRows, kStride);
+            transform->Apply(got.data() + (kPixels - 1) * 3, 1, kRows, kStride);
+            if (std::memcmp(got.data(), want.data(), got.size()) != 0) {
+                const std::size_t i =
+                    static_cast<std::size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+                ADD_FAILURE() << "differs at row " << i / kStride << " byte " << i % kStride;
+            }
         }
     }
 }
