@@ -292,7 +292,10 @@ fi
 if [ "$group" = cancel ]; then
   add_disc_queue disc "$out/disc.prn"
   add_classic_queue "$out/classic.prn"
-  rate=${TRV_ROUTES_CANCEL_RATE:-196608}
+  # The printer takes the last page's bytes, which come at once when it is
+  # rendered, in about a second: time for the last cancels to land on a
+  # loaded machine.
+  rate=${TRV_ROUTES_CANCEL_RATE:-98304}
   for queue in disc classic; do
     # The whole job's stream, to spread the cancels over.
     print "$queue-whole" "$queue" pages.pdf
