@@ -74,15 +74,37 @@ namespace {
 // What the transform made in a context of ours will evaluate, seen by a
 // transform plug-in of that context (its user data): lcms2 offers each new
 // transform's pipeline to such a plug-in before it optimises the pipeline
-// itself. The plug-in optimises a copy the same way and keeps our tables of
-// it when it has the shape MatrixShaper8 knows; it always declines, so the
-// transform is lcms2's own as without it.
+// itself. The plug-in optimises the pipeline as lcms2 would; when the result
+// has the shape MatrixShaper8 knows, it keeps our tables of it and takes the
+// transform over, converting with those tables (the same bytes), so that
+// the pipeline is optimised once, not again by lcms2 (the curves' joining
+// is most of a profile's set-up). Otherwise it declines, and the transform
+// is lcms2's own.
 struct SeenPipeline {
     std::unique_ptr<MatrixShaper8 const> tables;
 };
 
-cmsBool SeePipeline(_cmsTransform2Fn*, void**, _cmsFreeUserDataFn*, cmsPipeline** lut, cmsUInt32Number* input,
-                    cmsUInt32Number* output, cmsUInt32Number* flags)
+// The taken transform's call: the lines of 3-byte pixels through the
+// tables (its user data, owned by the ColorProfileTransform beside it).
+void ConvertWithTables(_cmstransform_struct* transform, void const* input, void* output, cmsUInt32Number pixels,
+                       cmsUInt32Number lines, cmsStride const* stride)
+{
+    auto const* const tables = static_cast<MatrixShaper8 const*>(_cmsGetTransformUserData(transform));
+    for (cmsUInt32Number line = 0; line < lines; ++line) {
+        auto const* const from = static_cast<std::uint8_t const*>(input) + std::size_t{line} * stride->BytesPerLineIn;
+        auto* const to = static_cast<std::uint8_t*>(output) + std::size_t{line} * stride->BytesPerLineOut;
+        if (from != to)
+            std::memmove(to, from, std::size_t{pixels} * 3);
+        tables->Convert(to, pixels);
+    }
+}
+
+// The tables are the ColorProfileTransform's; lcms2 calls this whenever a
+// transform has user data.
+void KeepTables(cmsContext, void*) {}
+
+cmsBool SeePipeline(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* freeUserData, cmsPipeline** lut,
+                    cmsUInt32Number* input, cmsUInt32Number* output, cmsUInt32Number* flags)
 {
     // lcms2 may make transforms of other formats for its own use first.
     if (*input != TYPE_RGB_8 || *output != TYPE_RGB_8)
@@ -95,6 +117,7 @@ cmsBool SeePipeline(_cmsTransform2Fn*, void**, _cmsFreeUserDataFn*, cmsPipeline*
     // until they have checked it.
     if (cmsGetEncodedCMMversion() != 2140)
         return FALSE;
+    // A copy: declined, lcms2 optimises the pipeline as it came.
     cmsPipeline* copy = cmsPipelineDup(*lut);
     if (copy == nullptr)
         return FALSE;
@@ -106,8 +129,17 @@ cmsBool SeePipeline(_cmsTransform2Fn*, void**, _cmsFreeUserDataFn*, cmsPipeline*
     if (_cmsOptimizePipeline(context, &copy, INTENT_PERCEPTUAL, &inputFormat, &outputFormat, &copyFlags) &&
         inputFormat == TYPE_RGB_8 && T_OPTIMIZED(outputFormat) != 0)
         seen->tables = MatrixShaper8::FromPipeline(copy);
-    cmsPipelineFree(copy);
-    return FALSE;
+    if (seen->tables == nullptr) {
+        cmsPipelineFree(copy);
+        return FALSE;
+    }
+    // The transform keeps the optimised pipeline it runs by.
+    cmsPipelineFree(*lut);
+    *lut = copy;
+    *xform = ConvertWithTables;
+    *userData = const_cast<MatrixShaper8*>(seen->tables.get());
+    *freeUserData = KeepTables;
+    return TRUE;
 }
 
 cmsPluginTransform seePipeline{{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, nullptr}, {.xform = SeePipeline}};
