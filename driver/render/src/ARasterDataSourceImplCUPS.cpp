@@ -229,7 +229,7 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     band.Setup(info.totalWidth, rows, components, info.bitsPerPixel / components, info.rowBytes);
     band.SetPosition(currentBand_.GetPosition());
     band.SetProgress(currentBand_.GetProgress());
-    std::vector<std::uint8_t>& storage = planeStorage_[plane];
+    auto& storage = planeStorage_[plane];
     // Room for a whole band at once: grown from the page's first band (cut
     // short) to the next, the plane was held twice while it was copied.
     if (storage.size() < band.GetStorageSize())
@@ -258,7 +258,7 @@ void ARasterDataSourceImplCUPS::ReservePlaneStorage(IRasterFormat& output)
     for (std::int32_t plane : {kBlackPlane, kColorPlane}) {
         if (!(plane == kColorPlane ? output.HasColor() : output.HasBlack()))
             continue;
-        std::vector<std::uint8_t>& storage = planeStorage_[plane];
+        auto& storage = planeStorage_[plane];
         const std::uint64_t wholeBand = WholeBandBytes(planeInfos_[plane]);
         if (storage.size() < wholeBand)
             storage.resize(wholeBand);

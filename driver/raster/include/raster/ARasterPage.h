@@ -10,6 +10,7 @@
 #include <raster/IRasterFormat.h>
 #include <raster/PendingWhiteChannel.h>
 #include <raster/TaskThread.h>
+#include <raster/BandBytes.h>
 #include <raster/UninitializedBytes.h>
 
 #include <cups/raster.h>
@@ -252,13 +253,13 @@ private:
     int dump_ = -1;
     // The rows read: every row handed out is decoded (its used columns) or
     // given its W channel before it is read.
-    UninitializedBytes buffer_ = UninitializedBytes(128);
+    BandBytes buffer_ = BandBytes(128);
     // The current page's rows get their W channel (addsWhiteChannel), into
     // this buffer; they are read into it too, unless they are dumped.
     bool addsWhite_ = false;
     // The job's planes allow the W channel deferred (whiteChannelHasBlack).
     bool defersWhite_ = false;
-    UninitializedBytes whiteBuffer_;
+    BandBytes whiteBuffer_;
     // The W channel of the current band's rows when it is left pending
     // (leavesWhitePending): the rows stay in `buffer_`.
     PendingWhiteChannel pendingWhite_;
@@ -277,7 +278,7 @@ private:
     // white information in aheadWhiteRows_: aheadRows_ rows asked,
     // aheadBytes_ bytes read of aheadDecoded_ rows decoded (set by the
     // reading thread, read after Wait).
-    UninitializedBytes aheadBuffer_;
+    BandBytes aheadBuffer_;
     UninitializedBytes aheadWhiteRows_;
     std::uint64_t aheadRows_ = 0;
     std::uint64_t aheadBytes_ = 0;
