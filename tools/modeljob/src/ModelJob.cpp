@@ -4,10 +4,13 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/AJobSettingsParser.h>
 
+#include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 
+#include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>
+#include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
 #include <testsupport/TestDatabase.h>
 
@@ -39,6 +42,25 @@ std::string Choose(trvutils::IJobSettings& job, const std::string& setting, cons
     return std::string();
 }
 
+// The job settings of the cache file the description folder carries for the
+// model ("Settings/<its node's name>.jtz", which the model's PPD names), as
+// the driver takes them; empty without a readable one.
+ASharedObjectPtr<trvutils::IJobSettings> LoadCachedSettings(const std::filesystem::path& xmldata,
+                                                            IPrinterInformation& info)
+{
+    std::error_code error;
+    const std::filesystem::path cache = xmldata / "Settings" / (Text(info.GetModelNodeName()) + ".jtz");
+    if (!std::filesystem::is_regular_file(cache, error))
+        return {};
+    ASharedObjectPtr<trvutils::IJobSettings> settings(trvutils::IJobSettings::Create(), false);
+    try {
+        if (settings && settings->Load(trvutils::AUrl(AQVString(cache.c_str()), 0, 0)))
+            return settings;
+    } catch (const trvutils::AQVException&) {
+    }
+    return {};
+}
+
 }  // namespace
 
 ModelJob LoadModelJob(const std::string& bundle, const char* model,
@@ -66,8 +88,13 @@ ModelJob LoadRepositoryModelJob(const std::string& repository, const char* model
         error = std::string("no printer information for the model \"") + model + "\"";
         return m;
     }
-    AJobSettingsParser parser;
-    m.job = ASharedObjectPtr<trvutils::IJobSettings>(parser.CreateJobSettings(*m.info, *m.manager), false);
+    // From the model's cache as the driver takes them; from the description
+    // where there is none.
+    m.job = LoadCachedSettings(xmldata, *m.info);
+    if (!m.job) {
+        AJobSettingsParser parser;
+        m.job = ASharedObjectPtr<trvutils::IJobSettings>(parser.CreateJobSettings(*m.info, *m.manager), false);
+    }
     if (!m.job || !m.job->MakeValid(true, false, nullptr)) {
         error = "the model's job settings cannot be made valid";
         return m;
