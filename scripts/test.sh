@@ -247,17 +247,20 @@ if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-1}" = 1 ]; then
   end
 fi
 
-# The slow tests start first: ctest orders by the costs in this file (each
-# test's seconds in an earlier run; docs/ci-cost.md says how to refresh them).
+# The slow tests start first: ctest orders by the costs in the pass's own
+# file of .ci/ (each test's seconds in that pass of an earlier run: the
+# gcc pass's longest tests run there only, and a test costs each build
+# differently; docs/ci-cost.md says how to refresh them).
+#   costs BUILD_DIR FILE
 costs() {
   mkdir -p "$1/Testing/Temporary"
-  cp "$root/.ci/test-costs.txt" "$1/Testing/Temporary/CTestCostData.txt"
+  cp "$root/.ci/$2" "$1/Testing/Temporary/CTestCostData.txt"
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 begin "ASan+UBSan tests"
-costs "$build"
+costs "$build" test-costs.txt
 check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE '^(fuzz|release)$'
 end
 
@@ -331,11 +334,11 @@ beside "static analysis (cppcheck, beside them)" \
 # and the other scheduler tests still run. The tests of label "release"
 # (the print routes' tables) run here only.
 begin "gcc release tests"
-costs "$release_build"
+costs "$release_build" test-costs-release.txt
 check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
 end
 begin "ThreadSanitizer tests"
-costs "$tsan_build"
+costs "$tsan_build" test-costs-tsan.txt
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 check ctest --test-dir "$tsan_build" --output-on-failure -j "$test_jobs" -L tsan
 end
