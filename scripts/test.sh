@@ -11,8 +11,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TRV_JOBS:-$(nproc)}
 # Tests at once (TRV_TEST_JOBS): one more than cores, unless set: many of
-# them wait on schedulers and sockets part of the time.
+# them wait on schedulers and sockets part of the time. The gcc and
+# ThreadSanitizer passes run one more again (TRV_WAITING_TEST_JOBS): two of
+# the gcc pass's slots hold the installed suite and the cancel routes (a
+# slow printer) for most of the pass, and most of the threaded tests wait on
+# timers; the ASan+UBSan pass keeps both cores busy with one more already
+# (docs/ci-cost.md).
 test_jobs=${TRV_TEST_JOBS:-$((jobs + 1))}
+waiting_test_jobs=${TRV_WAITING_TEST_JOBS:-$((test_jobs + 1))}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so that every clone of the tree (CI builds
 # a fresh one each time) shares the compiler cache. No compile definition
@@ -144,7 +150,7 @@ table() {
   else
     echo "compiler cache: no compilations"
   fi
-  printf '%-44s %8s %12s\n' "step ($jobs jobs, $test_jobs tests at once)" minutes "CPU minutes"
+  printf '%-44s %8s %12s\n' "step ($jobs jobs, $test_jobs/$waiting_test_jobs tests at once)" minutes "CPU minutes"
   for i in "${!step_names[@]}"; do
     printf '%-44s %8s %12s\n' "${step_names[$i]}" "$(minutes "${step_seconds[$i]}")" "$(minutes "${step_cpu[$i]}")"
   done
@@ -335,11 +341,11 @@ beside "static analysis (cppcheck, beside them)" \
 # (the print routes' tables) run here only.
 begin "gcc release tests"
 costs "$release_build" test-costs-release.txt
-check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
+check ctest --test-dir "$release_build" --output-on-failure -j "$waiting_test_jobs" -LE e2e
 end
 begin "ThreadSanitizer tests"
 costs "$tsan_build" test-costs-tsan.txt
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-check ctest --test-dir "$tsan_build" --output-on-failure -j "$test_jobs" -L tsan
+check ctest --test-dir "$tsan_build" --output-on-failure -j "$waiting_test_jobs" -L tsan
 end
 beside_end
