@@ -294,10 +294,14 @@ cmake --build "$release_build" -j "$jobs"
 end
 
 # The threaded tests once more under ThreadSanitizer: a second, small build
-# of only the programs of the tests labelled "tsan".
+# of only the programs of the tests labelled "tsan", at -O0 (the flags
+# after clang_args hold): every access is instrumented as the source has
+# it, none kept in a register, and the build takes about 0.7 of its time at
+# -O1, its tests about as long (docs/ci-cost.md).
 tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
 begin "ThreadSanitizer build (label tsan)"
-cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
+cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON \
+  "-DCMAKE_C_FLAGS=-O0 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O0 -fmacro-prefix-map=$root/="
 # Each test of the label is a program of its own name (trv_add_test), or
 # PROGRAM.Suite.Case: a case of that program run apart (trv_add_test APART).
 mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
