@@ -97,15 +97,19 @@ def cost_lines(path):
     return lines
 
 
+# The file of .ci/ each build's cost file starts from (scripts/test.sh).
+SEEDED_COSTS = {"asan": "test-costs.txt", "gcc-release": "test-costs-release.txt", "tsan": "test-costs-tsan.txt"}
+
+
 def test_seconds(build, clone):
     """Seconds of every test the run ran in the build, fuzz runs apart. The
-    run starts each build's cost file from .ci/test-costs.txt: a line that
-    is still the same as there is a test this build did not run (the
-    ThreadSanitizer build runs only its label)."""
+    run starts each build's cost file from its own file of .ci/
+    (SEEDED_COSTS): a line that is still the same as there is a test this
+    build did not run (the ThreadSanitizer build runs only its label)."""
     costs = os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")
     if not os.path.exists(costs):
         return 0.0, 0.0
-    seeded = cost_lines(os.path.join(clone, ".ci", "test-costs.txt"))
+    seeded = cost_lines(os.path.join(clone, ".ci", SEEDED_COSTS[os.path.basename(build)]))
     tests = fuzzing = 0.0
     for line in cost_lines(costs):
         if line in seeded:

@@ -11,8 +11,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TRV_JOBS:-$(nproc)}
 # Tests at once (TRV_TEST_JOBS): one more than cores, unless set: many of
-# them wait on schedulers and sockets part of the time.
+# them wait on schedulers and sockets part of the time. The gcc and
+# ThreadSanitizer passes run one more again (TRV_WAITING_TEST_JOBS): two of
+# the gcc pass's slots hold the installed suite and the cancel routes (a
+# slow printer) for most of the pass, and most of the threaded tests wait on
+# timers; the ASan+UBSan pass keeps both cores busy with one more already
+# (docs/ci-cost.md).
 test_jobs=${TRV_TEST_JOBS:-$((jobs + 1))}
+waiting_test_jobs=${TRV_WAITING_TEST_JOBS:-$((test_jobs + 1))}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so that every clone of the tree (CI builds
 # a fresh one each time) shares the compiler cache. No compile definition
@@ -75,6 +81,7 @@ end() {
 # so its CPU time lands in its own row, not in that of the pass during which
 # it ends.
 beside_folder=$(mktemp -d)
+configure_folder=$(mktemp -d)
 beside_names=()
 beside_pids=()
 beside_cpu=0
@@ -134,7 +141,7 @@ table() {
   done
   cpu_seconds
   cpu_now=$((cpu_now + beside_cpu))
-  rm -rf "$times_file" "$beside_folder"
+  rm -rf "$times_file" "$beside_folder" "$configure_folder"
   read -r hits misses < <(ccache_counts)
   hits=$((hits - hits_before)) misses=$((misses - misses_before))
   echo
@@ -144,7 +151,7 @@ table() {
   else
     echo "compiler cache: no compilations"
   fi
-  printf '%-44s %8s %12s\n' "step ($jobs jobs, $test_jobs tests at once)" minutes "CPU minutes"
+  printf '%-44s %8s %12s\n' "step ($jobs jobs, $test_jobs/$waiting_test_jobs tests at once)" minutes "CPU minutes"
   for i in "${!step_names[@]}"; do
     printf '%-44s %8s %12s\n' "${step_names[$i]}" "$(minutes "${step_seconds[$i]}")" "$(minutes "${step_cpu[$i]}")"
   done
@@ -170,6 +177,27 @@ trap 'exit 143' TERM INT
 # its end.
 compiled_paths() {
   python3 "$root/scripts/check-compiled-paths.py" "$1"
+}
+# `configuring NAME COMMAND...` runs a build's configuration in the
+# background, its output and status kept; after `wait`, `configured NAME
+# [quietly]` prints its output (quietly: only if it failed) and returns its
+# status.
+configuring() {
+  local name=$1
+  shift
+  (
+    status=0
+    "$@" > "$configure_folder/$name.log" 2>&1 || status=$?
+    echo "$status" > "$configure_folder/$name.status"
+  ) &
+}
+configured() {
+  local status
+  status=$(cat "$configure_folder/$1.status" 2>/dev/null || echo 1)
+  if [ "${2:-}" != quietly ] || [ "$status" -ne 0 ]; then
+    cat "$configure_folder/$1.log"
+  fi
+  return "$status"
 }
 
 begin set-up
@@ -222,14 +250,72 @@ clang_args=("${clang_alone_args[@]}" "${unity_args[@]}")
 # TRV_FUZZ_SECONDS: one second still runs each target's mutation loop;
 # finding new faults is the long runs' work, by hand.
 fuzz_seconds=${TRV_FUZZ_SECONDS:-1}
+
+# The shipped configuration (the main job's compiler and flags), with the
+# tests and the benchmark programs: what the optimizer does to the code is
+# tested as it ships, not only as the sanitizers see it: every library and
+# program compiles in the main job's unity batches with its command line.
+# The test programs that link Qt Widgets (the applications' window tests)
+# are left out here (TRV_QT_TESTS=OFF; ctest lists them as disabled): the
+# ASan+UBSan pass builds and runs them, and the ThreadSanitizer pass those
+# of the label tsan.
+# The test programs' own sources compile with clang here (TRV_TEST_CLANG,
+# cmake/TRVTestCompiler.cmake: about half of gcc's CPU time), linked against
+# the libraries as gcc compiled them; the benchmarks stay gcc's.
+release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
+source "$root/scripts/release-config.sh"
+
+# The threaded tests once more under ThreadSanitizer: a second, small build
+# of only the programs of the tests labelled "tsan", at -O0 (the flags
+# after clang_args hold): every access is instrumented as the source has
+# it, none kept in a register, and the build takes about 0.7 of its time at
+# -O1, its tests about as long (docs/ci-cost.md).
+tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
+
+# The builds' configurations, all at once, before the first build: each
+# is a cmake run of about ten seconds on one core, which one after the other
+# left the other core idle (docs/ci-cost.md). Their output is printed in
+# the order of the builds; a configuration that fails ends the run, as a
+# build does. The main job configures the gcc build without tests: a target
+# that only exists with the tests must not break it (its output is printed
+# only if it fails).
+begin "configure (the builds, at once)"
 # The benchmarks build in the gcc build only, where they are meant to run;
 # no test runs them. The libraries carry the fuzzers' edge counters only
 # (TRV_FUZZ_COVERAGE, docs/ci-cost.md): the short runs replay their seeds.
-begin "ASan+UBSan build (tests, fuzz)"
-cmake -S "$root" -B "$build" "${clang_args[@]}" \
+configuring asan cmake -S "$root" -B "$build" "${clang_args[@]}" \
   -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=OFF \
   -DTRV_FUZZ_COVERAGE="${TRV_FUZZ_COVERAGE:-counters}" -DTRV_FUZZ_SECONDS="$fuzz_seconds"
+configuring release cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
+  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON -DTRV_QT_TESTS=OFF -DTRV_TEST_CLANG=ON "${timeout_args[@]}"
+configuring release-main cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF
+configuring tsan cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON \
+  "-DCMAKE_C_FLAGS=-O0 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O0 -fmacro-prefix-map=$root/="
+wait
+configured asan
+configured release
+check configured release-main quietly
+configured tsan
 check compiled_paths "$build"
+check compiled_paths "$release_build"
+# Each test of the label is a program of its own name (trv_add_test), or
+# PROGRAM.Suite.Case: a case of that program run apart (trv_add_test APART).
+mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
+  python3 -c 'import json, sys
+print("\n".join(sorted({t["name"].split(".")[0] for t in json.load(sys.stdin)["tests"]})))')
+if [ ${#tsan_targets[@]} -eq 0 ]; then
+  echo "no test carries the label tsan" >&2
+  exit 1
+fi
+for target in "${tsan_targets[@]}"; do
+  if ! ninja -C "$tsan_build" -t query "$target" >/dev/null 2>&1; then
+    echo "the program $target of a test of the label tsan is no target of the build" >&2
+    exit 1
+  fi
+done
+end
+
+begin "ASan+UBSan build (tests, fuzz)"
 cmake --build "$build" -j "$jobs"
 end
 
@@ -247,63 +333,28 @@ if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-1}" = 1 ]; then
   end
 fi
 
-# The slow tests start first: ctest orders by the costs in this file (each
-# test's seconds in an earlier run; docs/ci-cost.md says how to refresh them).
+# The slow tests start first: ctest orders by the costs in the pass's own
+# file of .ci/ (each test's seconds in that pass of an earlier run: the
+# gcc pass's longest tests run there only, and a test costs each build
+# differently; docs/ci-cost.md says how to refresh them).
+#   costs BUILD_DIR FILE
 costs() {
   mkdir -p "$1/Testing/Temporary"
-  cp "$root/.ci/test-costs.txt" "$1/Testing/Temporary/CTestCostData.txt"
+  cp "$root/.ci/$2" "$1/Testing/Temporary/CTestCostData.txt"
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 begin "ASan+UBSan tests"
-costs "$build"
+costs "$build" test-costs.txt
 check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE '^(fuzz|release)$'
 end
 
-# The shipped configuration (the main job's compiler and flags), with the
-# tests and the benchmark programs: what the optimizer does to the code is
-# tested as it ships, not only as the sanitizers see it: every library and
-# program compiles in the main job's unity batches with its command line.
-# The test programs that link Qt Widgets (the applications' window tests)
-# are left out here (TRV_QT_TESTS=OFF; ctest lists them as disabled): the
-# ASan+UBSan pass builds and runs them, and the ThreadSanitizer pass those
-# of the label tsan.
-# The test programs' own sources compile with clang here (TRV_TEST_CLANG,
-# cmake/TRVTestCompiler.cmake: about half of gcc's CPU time), linked against
-# the libraries as gcc compiled them; the benchmarks stay gcc's.
-release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
-source "$root/scripts/release-config.sh"
 begin "gcc release build (tests, bench)"
-cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
-  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON -DTRV_QT_TESTS=OFF -DTRV_TEST_CLANG=ON "${timeout_args[@]}"
-check compiled_paths "$release_build"
-# The main job configures the same without tests: a target that only
-# exists with the tests must not break it.
-check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release_build" -j "$jobs"
 end
 
-# The threaded tests once more under ThreadSanitizer: a second, small build
-# of only the programs of the tests labelled "tsan".
-tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
 begin "ThreadSanitizer build (label tsan)"
-cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
-# Each test of the label is a program of its own name (trv_add_test), or
-# PROGRAM.Suite.Case: a case of that program run apart (trv_add_test APART).
-mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
-  python3 -c 'import json, sys
-print("\n".join(sorted({t["name"].split(".")[0] for t in json.load(sys.stdin)["tests"]})))')
-if [ ${#tsan_targets[@]} -eq 0 ]; then
-  echo "no test carries the label tsan" >&2
-  exit 1
-fi
-for target in "${tsan_targets[@]}"; do
-  if ! ninja -C "$tsan_build" -t query "$target" >/dev/null 2>&1; then
-    echo "the program $target of a test of the label tsan is no target of the build" >&2
-    exit 1
-  fi
-done
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
 end
 
@@ -331,12 +382,12 @@ beside "static analysis (cppcheck, beside them)" \
 # and the other scheduler tests still run. The tests of label "release"
 # (the print routes' tables) run here only.
 begin "gcc release tests"
-costs "$release_build"
-check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
+costs "$release_build" test-costs-release.txt
+check ctest --test-dir "$release_build" --output-on-failure -j "$waiting_test_jobs" -LE e2e
 end
 begin "ThreadSanitizer tests"
-costs "$tsan_build"
+costs "$tsan_build" test-costs-tsan.txt
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-check ctest --test-dir "$tsan_build" --output-on-failure -j "$test_jobs" -L tsan
+check ctest --test-dir "$tsan_build" --output-on-failure -j "$waiting_test_jobs" -L tsan
 end
 beside_end

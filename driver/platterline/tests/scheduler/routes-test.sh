@@ -320,10 +320,18 @@ if [ "$group" = cancel ]; then
         rm -f "$record"
         id=$(lp -d "$queue" "$out/pages.pdf" | job_id)
         [ -n "$id" ] || { fail "$name: lp gave no job id"; continue 2; }
-        for _ in $(seq $((600 * wait_factor))); do
+        # The bytes are looked at every tenth of a second (some 10 KB of
+        # the slow printer's), the job's state (an IPP request) every half
+        # second: a job that ends before its printer has taken `at` bytes
+        # has failed, and still shows so half a second later. (Each look
+        # starts programs: looking more often took a good share of the
+        # test's CPU time from the jobs.)
+        for round in $(seq $((300 * wait_factor))); do
           [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$at" ] && break
-          [[ $(job_state "$id") =~ $job_ended ]] && break
-          sleep 0.05
+          if [ $((round % 5)) -eq 0 ] && [[ $(job_state "$id") =~ $job_ended ]]; then
+            break
+          fi
+          sleep 0.1
         done
         cancel "$id" 2>/dev/null
         state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
