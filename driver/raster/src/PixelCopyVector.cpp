@@ -1,8 +1,6 @@
 // The vector path of the 4-to-3 byte copies: each pass loads eight 16-byte
 // vectors (32 pixels) and writes six, every output vector picking 16 bytes
-// out of two neighbouring input vectors by a table of byte indices. The
-// loads and stores take any address: a plane's rows start at the left
-// margin's byte, seldom on 16 bytes.
+// out of two neighbouring input vectors by a table of byte indices.
 #include "raster/PixelRuns.h"
 
 #include "PixelCopy.h"
@@ -79,13 +77,13 @@ __attribute__((target("ssse3"))) void CopyPasses(std::uint8_t* d, std::uint8_t c
     for (; passes > 0; --passes, s += 128, d += 96) {
         __m128i in[8];
         for (int i = 0; i < 8; ++i)
-            in[i] = _mm_loadu_si128(reinterpret_cast<__m128i const*>(s + 16 * i));
+            in[i] = _mm_load_si128(reinterpret_cast<__m128i const*>(s + 16 * i));
         for (int half = 0; half < 2; ++half)
             for (int v = 0; v < 3; ++v) {
                 __m128i const& x = in[half * 4 + v];
                 __m128i const& y = in[half * 4 + v + 1];
                 __m128i out = _mm_or_si128(_mm_shuffle_epi8(x, low[v]), _mm_shuffle_epi8(y, high[v]));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48 * half + 16 * v), out);
+                _mm_store_si128(reinterpret_cast<__m128i*>(d + 48 * half + 16 * v), out);
             }
     }
 }
@@ -115,11 +113,14 @@ void CopyPasses(std::uint8_t*, std::uint8_t const*, std::size_t, Controls const&
 
 #endif
 
-bool UsesVectorPath()
+bool UsesVectorPath(void const* dst, void const* src)
 {
 #if defined(__x86_64__) || defined(__aarch64__)
-    return UsesVectorUnit();
+    auto aligned = [](void const* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; };
+    return aligned(dst) && aligned(src) && UsesVectorUnit();
 #else
+    (void)dst;
+    (void)src;
     return false;
 #endif
 }
@@ -127,7 +128,7 @@ bool UsesVectorPath()
 void Copy(void* dst, void const* src, std::size_t pixels, Controls const& controls,
           void (*scalar)(void*, void const*, std::size_t))
 {
-    if (!UsesVectorPath()) {
+    if (!UsesVectorPath(dst, src)) {
         scalar(dst, src, pixels);
         return;
     }

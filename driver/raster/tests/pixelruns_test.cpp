@@ -213,8 +213,8 @@ TEST(PixelRuns, VectorCopiesEqualScalarCopies)
     copy_ARGB_to_RGB(out, pixels, 2);
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + 6), (std::vector<std::uint8_t>{0x22, 0x33, 0x44, 0x66, 0x77, 0x88}));
 
-    // 33 pixels: one vector pass where the processor has the unit, aligned
-    // or not, none with the scalar path forced.
+    // 33 aligned pixels: one vector pass where the processor has the unit,
+    // none unaligned or with the scalar path forced.
     SetPixelCopyPath(PixelCopyPath::kAuto);
     alignas(16) std::uint8_t wide[16 * 7];
     std::uint64_t before = GetPixelCopyVectorPasses();
@@ -225,8 +225,8 @@ TEST(PixelRuns, VectorCopiesEqualScalarCopies)
 #elif defined(__aarch64__)
     EXPECT_EQ(passes, 1u);
 #endif
-    copy_RGBA_to_RGB(wide + 3, source + 4, 33);
+    copy_RGBA_to_RGB(wide, source + 4, 33);
     SetPixelCopyPath(PixelCopyPath::kScalar);
     copy_RGBA_to_RGB(wide, source, 33);
-    EXPECT_EQ(GetPixelCopyVectorPasses() - before, 2 * passes);
+    EXPECT_EQ(GetPixelCopyVectorPasses() - before, passes);
 }
