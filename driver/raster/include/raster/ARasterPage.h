@@ -6,11 +6,11 @@
 
 #include <raster/ADiscMask.h>
 #include <raster/ARasterBand.h>
+#include <raster/BandBytes.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
 #include <raster/PendingWhiteChannel.h>
 #include <raster/TaskThread.h>
-#include <raster/BandBytes.h>
 #include <raster/UninitializedBytes.h>
 
 #include <cups/raster.h>

@@ -84,10 +84,9 @@ private:
     std::array<ARasterBand, 2> planeWindows_;
     std::vector<ARasterBandRef> bandRefs_;
     // Kept from band to band and page to page, in memory mapped for a band
-    // (BandAllocator). Growing them fills the new
-    // bytes: a four-byte colour plane's filler bytes are not all written
-    // by every extraction, and a row must not depend on what the allocator
-    // left there.
+    // (BandAllocator). Growing them fills the new bytes: a four-byte colour
+    // plane's filler bytes are not all written by every extraction, and a
+    // row must not depend on what the allocator left there.
     std::array<std::vector<std::uint8_t, buffers::BandAllocator<std::uint8_t>>, 2> planeStorage_;
     // A band whose W channel is pending, widened whole where its planes are
     // not made strip by strip.
